@@ -1,0 +1,32 @@
+#include "fs_name.h"
+
+#include "cp1252.h"
+
+#include <fstream>
+
+namespace tuk {
+
+std::filesystem::path fsPath(std::string_view name) { return std::filesystem::path(cp1252ToUtf8(name)); }
+
+std::string fromFsPath(const std::filesystem::path& p) { return utf8ToCp1252(p.string()); }
+
+std::string nativeSeparators(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c == '\\') c = kSep;
+    return out;
+}
+
+bool readWholeFile(std::string_view name, std::string& out) {
+    std::ifstream in(fsPath(name), std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(out.data(), size)) return false;
+    return true;
+}
+
+} // namespace tuk

@@ -1,0 +1,22 @@
+#pragma once
+// File names inside the core are Windows-1252 text; the file system wants UTF-8.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tuk {
+
+// The platform's folder separator, as the core writes it at the end of a folder name.
+inline constexpr char kSep = '/';
+
+std::filesystem::path fsPath(std::string_view cp1252Name);
+std::string fromFsPath(const std::filesystem::path& p);
+
+// A settings value written with "\" ("__img\x.jpg") uses the platform's separator instead.
+std::string nativeSeparators(std::string_view name);
+
+// Whole file as bytes; false when it cannot be opened or read.
+bool readWholeFile(std::string_view cp1252Name, std::string& out);
+
+} // namespace tuk

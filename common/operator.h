@@ -1,0 +1,52 @@
+#pragma once
+// The operator interface: every question, message and display the core sends to whoever drives it.
+// Implemented by the Qt main window, by the batch program and by the scripted fake of the tests.
+// All texts are Windows-1252 bytes.
+
+#include <string>
+#include <vector>
+
+namespace tuk {
+
+enum class Icon { Error, Exclamation, Information, Question };
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No };
+
+class Operator {
+public:
+    virtual ~Operator() = default;
+
+    // Modal message box; returns the button pressed.
+    virtual Answer message(const std::string& text, const std::string& title, Icon icon,
+                           Buttons buttons = Buttons::Ok) = 0;
+
+    // File-open dialog. `filter` is "description|pattern|" pairs, patterns separated by ";".
+    // Returns the chosen files as full names, empty on cancel.
+    virtual std::vector<std::string> openFiles(const std::string& filter, const std::string& title,
+                                               const std::string& startFolder, bool multiple) = 0;
+
+    // Folder browser; returns the chosen folder without a trailing separator, empty on cancel.
+    virtual std::string browseFolder(const std::string& title, const std::string& startFolder) = 0;
+
+    // Display of state the core keeps (the core holds the values; these only show them).
+    virtual void showCaption(const std::string& caption) = 0;
+    virtual void showStatus(int panel, const std::string& text) = 0;
+    virtual void showProgress(int minimum, int maximum, int value) = 0;
+    virtual void showActivity(const std::string& line) = 0; // one activity-log line for the on-screen list
+    virtual void showBusy(bool hourglass) = 0;              // mouse pointer
+    virtual void showBusyPanel(bool visible) = 0;           // the panel that covers the lists during a run
+    virtual void showAlarm(bool red) = 0;                   // window background red while archiving
+    virtual void showMode(int appMode) = 0;                 // the loaded kind changed
+    virtual void showCommands(const std::string& kind) = 0; // enable the commands of a kind ("" resets)
+
+    // Lets the window repaint and handle pending events.
+    virtual void drainEvents() = 0;
+
+    // Opens a folder in the file manager, without waiting.
+    virtual void openFolder(const std::string& folder) = 0;
+
+    // Asks for the end of the application. The caller returns at once; nothing more is done.
+    virtual void endApplication() = 0;
+};
+
+} // namespace tuk
