@@ -11,8 +11,10 @@ constexpr std::array<int32_t, 32> kHighControls = {
 
 std::array<int32_t, 256> buildTable() {
     std::array<int32_t, 256> t{};
-    for (int b = 0; b < 256; ++b) t[b] = b;
-    for (int b = 0; b < 32; ++b) t[0x80 + b] = kHighControls[b];
+    for (int b = 0; b < 256; ++b)
+        t[b] = b;
+    for (int b = 0; b < 32; ++b)
+        t[0x80 + b] = kHighControls[b];
     return t;
 }
 

@@ -22,6 +22,8 @@ std::string cp1252ToUtf8(std::string_view bytes);
 std::string utf8ToCp1252(std::string_view utf8);
 
 // Literal texts of the sources are UTF-8; this spells them as Windows-1252 once.
-inline std::string W(std::string_view utf8) { return utf8ToCp1252(utf8); }
+inline std::string W(std::string_view utf8) {
+    return utf8ToCp1252(utf8);
+}
 
 } // namespace tuk

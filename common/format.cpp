@@ -55,7 +55,8 @@ std::string formatCodeText(std::string_view text, int width) {
 
 bool isRegionalNumber(std::string_view s, const Regional& r) {
     size_t i = 0, n = s.size();
-    while (i < n && s[i] == ' ') ++i;
+    while (i < n && s[i] == ' ')
+        ++i;
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
     bool digits = false, decimal = false;
     for (; i < n; ++i) {
@@ -75,11 +76,13 @@ bool isRegionalNumber(std::string_view s, const Regional& r) {
         size_t j = i + 1;
         if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
         size_t start = j;
-        while (j < n && s[j] >= '0' && s[j] <= '9') ++j;
+        while (j < n && s[j] >= '0' && s[j] <= '9')
+            ++j;
         if (j == start) return false;
         i = j;
     }
-    while (i < n && s[i] == ' ') ++i;
+    while (i < n && s[i] == ' ')
+        ++i;
     return i == n;
 }
 
@@ -103,12 +106,14 @@ double leadingNumber(std::string_view s) {
         }
         ++i;
     }
-    if (i < compact.size() && (compact[i] == 'e' || compact[i] == 'E') && num.find_first_of("0123456789") != std::string::npos) {
+    if (i < compact.size() && (compact[i] == 'e' || compact[i] == 'E') &&
+        num.find_first_of("0123456789") != std::string::npos) {
         std::string exp = "e";
         size_t j = i + 1;
         if (j < compact.size() && (compact[j] == '+' || compact[j] == '-')) exp += compact[j++];
         size_t start = j;
-        while (j < compact.size() && compact[j] >= '0' && compact[j] <= '9') exp += compact[j++];
+        while (j < compact.size() && compact[j] >= '0' && compact[j] <= '9')
+            exp += compact[j++];
         if (j > start) num += exp;
     }
     if (num.find_first_of("0123456789") == std::string::npos) return 0.0;
@@ -121,7 +126,8 @@ std::string floatText(float value) {
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     std::string s(buf, res.ptr);
     if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
+        while (s.back() == '0')
+            s.pop_back();
         if (s.back() == '.') s.pop_back();
     }
     return s == "-0" ? "0" : s;
@@ -138,14 +144,22 @@ std::string formatDateTime(const DateTime& t, std::string_view p) {
         return false;
     };
     while (i < p.size()) {
-        if (take("yyyy")) out += formatZeros(t.year, 4);
-        else if (take("yy")) out += formatZeros(t.year % 100, 2);
-        else if (take("MM")) out += formatZeros(t.month, 2);
-        else if (take("dd")) out += formatZeros(t.day, 2);
-        else if (take("hh")) out += formatZeros(t.hour, 2);
-        else if (take("mm")) out += formatZeros(t.minute, 2);
-        else if (take("ss")) out += formatZeros(t.second, 2);
-        else out += p[i++];
+        if (take("yyyy"))
+            out += formatZeros(t.year, 4);
+        else if (take("yy"))
+            out += formatZeros(t.year % 100, 2);
+        else if (take("MM"))
+            out += formatZeros(t.month, 2);
+        else if (take("dd"))
+            out += formatZeros(t.day, 2);
+        else if (take("hh"))
+            out += formatZeros(t.hour, 2);
+        else if (take("mm"))
+            out += formatZeros(t.minute, 2);
+        else if (take("ss"))
+            out += formatZeros(t.second, 2);
+        else
+            out += p[i++];
     }
     return out;
 }
@@ -173,7 +187,8 @@ DateTime SystemClock::now() const {
     std::tm tm{};
     localtime_r(&tt, &tm);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(tp.time_since_epoch()).count() % 1000;
-    return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms)};
+    return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,          tm.tm_hour,
+                    tm.tm_min,         tm.tm_sec,     static_cast<int>(ms)};
 }
 
 } // namespace tuk

@@ -6,9 +6,13 @@
 
 namespace tuk {
 
-std::filesystem::path fsPath(std::string_view name) { return std::filesystem::path(cp1252ToUtf8(name)); }
+std::filesystem::path fsPath(std::string_view name) {
+    return std::filesystem::path(cp1252ToUtf8(name));
+}
 
-std::string fromFsPath(const std::filesystem::path& p) { return utf8ToCp1252(p.string()); }
+std::string fromFsPath(const std::filesystem::path& p) {
+    return utf8ToCp1252(p.string());
+}
 
 std::string nativeSeparators(std::string_view name) {
     std::string out(name);

@@ -9,11 +9,16 @@ char upperChar(char ch) {
     if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 32);
     switch (c) {
-    case 0x9A: return static_cast<char>(0x8A);
-    case 0x9C: return static_cast<char>(0x8C);
-    case 0x9E: return static_cast<char>(0x8E);
-    case 0xFF: return static_cast<char>(0x9F);
-    default: return ch;
+    case 0x9A:
+        return static_cast<char>(0x8A);
+    case 0x9C:
+        return static_cast<char>(0x8C);
+    case 0x9E:
+        return static_cast<char>(0x8E);
+    case 0xFF:
+        return static_cast<char>(0x9F);
+    default:
+        return ch;
     }
 }
 
@@ -22,23 +27,30 @@ char lowerChar(char ch) {
     if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char>(c + 32);
     switch (c) {
-    case 0x8A: return static_cast<char>(0x9A);
-    case 0x8C: return static_cast<char>(0x9C);
-    case 0x8E: return static_cast<char>(0x9E);
-    case 0x9F: return static_cast<char>(0xFF);
-    default: return ch;
+    case 0x8A:
+        return static_cast<char>(0x9A);
+    case 0x8C:
+        return static_cast<char>(0x9C);
+    case 0x8E:
+        return static_cast<char>(0x9E);
+    case 0x9F:
+        return static_cast<char>(0xFF);
+    default:
+        return ch;
     }
 }
 
 std::string toUpper(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = upperChar(c);
+    for (char& c : out)
+        c = upperChar(c);
     return out;
 }
 
 std::string toLower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = lowerChar(c);
+    for (char& c : out)
+        c = lowerChar(c);
     return out;
 }
 
@@ -54,13 +66,16 @@ size_t findNoCase(std::string_view h, std::string_view n, size_t from) {
     if (n.size() > h.size()) return std::string_view::npos;
     for (size_t i = from; i + n.size() <= h.size(); ++i) {
         size_t k = 0;
-        while (k < n.size() && upperChar(h[i + k]) == upperChar(n[k])) ++k;
+        while (k < n.size() && upperChar(h[i + k]) == upperChar(n[k]))
+            ++k;
         if (k == n.size()) return i;
     }
     return std::string_view::npos;
 }
 
-bool containsNoCase(std::string_view h, std::string_view n) { return findNoCase(h, n) != std::string_view::npos; }
+bool containsNoCase(std::string_view h, std::string_view n) {
+    return findNoCase(h, n) != std::string_view::npos;
+}
 
 std::string_view trimView(std::string_view s) {
     size_t b = s.find_first_not_of(' ');
@@ -69,7 +84,9 @@ std::string_view trimView(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string trim(std::string_view s) { return std::string(trimView(s)); }
+std::string trim(std::string_view s) {
+    return std::string(trimView(s));
+}
 
 std::string trimLeft(std::string_view s) {
     size_t b = s.find_first_not_of(' ');
@@ -81,7 +98,9 @@ std::string trimRight(std::string_view s) {
     return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
 }
 
-std::string left(std::string_view s, size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
+std::string left(std::string_view s, size_t n) {
+    return std::string(s.substr(0, std::min(n, s.size())));
+}
 
 std::string right(std::string_view s, size_t n) {
     return n >= s.size() ? std::string(s) : std::string(s.substr(s.size() - n));
@@ -92,7 +111,9 @@ std::string mid(std::string_view s, size_t start, size_t n) {
     return std::string(s.substr(start, n));
 }
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool startsWith(std::string_view s, std::string_view p) {
+    return s.substr(0, p.size()) == p;
+}
 
 bool endsWith(std::string_view s, std::string_view x) {
     return s.size() >= x.size() && s.substr(s.size() - x.size()) == x;

@@ -33,7 +33,7 @@ public:
     std::vector<std::string> browseCalls; // start folders
     std::vector<std::string> activity;    // on-screen activity lines
     std::vector<std::string> captions;
-    std::map<int, std::string> status;    // last text of each panel
+    std::map<int, std::string> status; // last text of each panel
     std::vector<std::pair<int, std::string>> statusHistory;
     int progressMin = 0, progressMax = 0, progressValue = 0;
     int progressCalls = 0;

@@ -19,11 +19,14 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec);
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempDir::folder() const { return fromFsPath(path_) + kSep; }
+std::string TempDir::folder() const {
+    return fromFsPath(path_) + kSep;
+}
 
 std::string TempDir::write(std::string_view relative, std::string_view bytes) const {
     std::string name = folder() + std::string(relative);
@@ -34,7 +37,9 @@ std::string TempDir::write(std::string_view relative, std::string_view bytes) co
     return name;
 }
 
-std::string TempDir::read(std::string_view relative) const { return readFile(fsPath(folder() + std::string(relative))); }
+std::string TempDir::read(std::string_view relative) const {
+    return readFile(fsPath(folder() + std::string(relative)));
+}
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

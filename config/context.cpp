@@ -1,0 +1,58 @@
+#include "context.h"
+
+#include "common/fs_name.h"
+#include "common/operator.h"
+
+namespace tuk {
+
+namespace {
+std::string withSeparator(std::string p) {
+    while (p.size() > 1 && (p.back() == kSep || p.back() == '\\'))
+        p.pop_back();
+    if (p.empty() || p.back() != kSep) p += kSep;
+    return p;
+}
+} // namespace
+
+Context::Context(std::string appPath, Operator& o, const Clock& c, Regional r)
+    : op(o), clock(c), regional(r), appPATH(withSeparator(std::move(appPath))),
+      log(appPATH + kLogFileName, c, o) {}
+
+std::string Context::baseCaption() const {
+    return std::string(kCaptionBase) + " " + kVersion;
+}
+
+void Context::setCaption(std::string text) {
+    caption = std::move(text);
+    op.showCaption(caption);
+}
+
+void Context::setStatusText(int panel, std::string text) {
+    if (panel < 1 || panel >= static_cast<int>(status.size())) return;
+    status[panel].text = std::move(text);
+    op.showStatus(panel, status[panel].text);
+}
+
+void Context::setStatusTag(int panel, std::string tag) {
+    if (panel < 1 || panel >= static_cast<int>(status.size())) return;
+    status[panel].tag = std::move(tag);
+}
+
+void Context::setProgress(int minimum, int maximum, int value) {
+    progressMin_ = minimum;
+    progressMax_ = maximum;
+    progressValue_ = value;
+    op.showProgress(minimum, maximum, value);
+}
+
+void Context::setProgressValue(int value) {
+    progressValue_ = value;
+    op.showProgress(progressMin_, progressMax_, value);
+}
+
+void Context::setMode(int mode) {
+    appMODE = mode;
+    op.showMode(mode);
+}
+
+} // namespace tuk

@@ -1,0 +1,80 @@
+#pragma once
+// The global state of one run of the program: program folder, settings, the window state that the core
+// writes (caption, status panels, mode, menu check marks) and the services it calls out to.
+// The core keeps the values here and shows them through the operator interface.
+
+#include "common/format.h"
+#include "config/activity_log.h"
+#include "config/settings.h"
+
+#include <array>
+#include <string>
+
+namespace tuk {
+
+class Operator;
+
+inline constexpr const char* kCaptionBase = "Tuk\xAE SPOOL MANAGER (BRIX)"; // Windows-1252 "®"
+inline constexpr const char* kVersion = "1.2407.2201";
+
+inline constexpr const char* kOptionsFile = "Tuk_SpoolManager_BRIX.ini";
+inline constexpr const char* kPathsFile = "Tuk_SpoolManager_BRIX_Percorsi.ini";
+inline constexpr const char* kDiffideFile = "Tuk_SpoolManager_DIFFIDE.ini";
+inline constexpr const char* kNegoziazioniFile = "Tuk_SpoolManager_NEGOZIAZIONI.ini";
+inline constexpr const char* kPreavvisiFile = "Tuk_SpoolManager_PREAVVISI.ini";
+
+struct StatusPanel {
+    std::string text, tag;
+};
+
+class Context {
+public:
+    // `appPath` gets exactly one trailing separator.
+    Context(std::string appPath, Operator& op, const Clock& clock, Regional regional = {});
+
+    Operator& op;
+    const Clock& clock;
+    Regional regional;
+    const std::string appPATH;
+    std::string iniFILE; // the settings file read last
+    std::string desktopFolder;
+
+    ActivityLog log;
+    void logWRITE(std::string_view text) { log.logWRITE(text); }
+
+    // Settings, filled at start-up.
+    SettingsGroup options{kOptionsFile};
+    SettingsGroup paths{kPathsFile};
+    SettingsGroup diffide{kDiffideFile};
+    SettingsGroup negoziazioni{kNegoziazioniFile};
+    SettingsGroup preavvisi{kPreavvisiFile};
+    SettingsEnv settingsEnv() const { return {appPATH, desktopFolder, regional}; }
+
+    // Window state written by the core.
+    std::string caption;
+    std::array<StatusPanel, 10> status; // panels 1..9
+    int appMODE = 0;
+    std::string lblSrcPATH, lblSrcFILE;
+    bool vSEL = true;     // "Esporta solo i documenti selezionati"
+    bool fBAK = false;    // archive after a run
+    bool fAskBAK = false; // ask before archiving
+    bool fAskBAKEnabled = false;
+    bool openFOLDER = false; // open the output folder after a run
+    std::string endSHOW;     // "*19*" or "0"
+    DateTime dtpDATA;        // the date picker
+
+    void setCaption(std::string text);
+    // The caption with the version, optionally followed by " [file]".
+    std::string baseCaption() const;
+    void setStatusText(int panel, std::string text);
+    void setStatusTag(int panel, std::string tag);
+    void setProgress(int minimum, int maximum, int value);
+    void setProgressValue(int value);
+    int progressMax() const { return progressMax_; }
+    void setMode(int mode);
+
+private:
+    int progressMin_ = 0, progressMax_ = 0, progressValue_ = 0;
+};
+
+} // namespace tuk
