@@ -1,5 +1,6 @@
 #include "context.h"
 
+#include "common/cp1252.h"
 #include "common/fs_name.h"
 #include "common/operator.h"
 
@@ -18,9 +19,9 @@ Context::Context(std::string appPath, Operator& o, const Clock& c, Regional r)
     : op(o), clock(c), regional(r), appPATH(withSeparator(std::move(appPath))),
       log(appPATH + kLogFileName, c, o) {}
 
-std::string Context::baseCaption() const {
-    return std::string(kCaptionBase) + " " + kVersion;
-}
+std::string Context::captionBase() { return W("Tuk® SPOOL MANAGER (BRIX)"); }
+
+std::string Context::baseCaption() const { return captionBase() + " " + kVersion; }
 
 void Context::setCaption(std::string text) {
     caption = std::move(text);

@@ -14,7 +14,6 @@ namespace tuk {
 
 class Operator;
 
-inline constexpr const char* kCaptionBase = "Tuk\xAE SPOOL MANAGER (BRIX)"; // Windows-1252 "®"
 inline constexpr const char* kVersion = "1.2407.2201";
 
 inline constexpr const char* kOptionsFile = "Tuk_SpoolManager_BRIX.ini";
@@ -66,6 +65,7 @@ public:
     void setCaption(std::string text);
     // The caption with the version, optionally followed by " [file]".
     std::string baseCaption() const;
+    static std::string captionBase(); // "Tuk® SPOOL MANAGER (BRIX)"
     void setStatusText(int panel, std::string text);
     void setStatusTag(int panel, std::string tag);
     void setProgress(int minimum, int maximum, int value);

@@ -1,0 +1,19 @@
+#pragma once
+// `faiBACKUP`: moves the loaded spool file into "_archivio" under a timestamped name after a run.
+
+namespace tuk {
+
+class Context;
+
+enum class ArchiveResult {
+    NotAsked,       // archiving off, or the notice typed in by hand
+    Declined,       // the operator answered No
+    Archived,       // copied, verified and the source deleted
+    MissingSource,  // folder or file gone: reported
+    CopyFailed,     // the copy could not be made or verified: reported, source kept
+    DeleteFailed,   // good copy, source could not be deleted: reported, both kept
+};
+
+ArchiveResult faiBACKUP(Context& ctx);
+
+} // namespace tuk
