@@ -1,0 +1,92 @@
+#pragma once
+// The composition run shared by the five composers: output folder, file names, log lines, picture check,
+// progress, the writer set-up, the document walk, the CSV and run log, the closing status text, the archive
+// step and opening the folder. A composer supplies only what its kind puts on the pages.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tuk {
+
+class Context;
+class Model;
+namespace pdf {
+class pdfWRITER;
+}
+
+// A picture the run requires before it starts, with the message shown when it is missing.
+struct RequiredPicture {
+    std::string path;
+    std::string message;
+};
+
+enum class RunOutcome {
+    Done,      // files written (possibly zero PDF files)
+    Cancelled, // the folder dialog was cancelled
+    Ended,     // a required picture was missing: the application was asked to end
+    Failed,    // a file could not be written: reported, not archived
+};
+
+struct RunResult {
+    RunOutcome outcome = RunOutcome::Cancelled;
+    int pdfCount = 0;   // PDF files made (per-document) or documents begun (per-run)
+    std::string folder; // run folder, with its trailing separator
+    std::vector<std::string> pdfFiles;
+    std::string csvFile, logFile;
+    double seconds = 0;
+};
+
+// DIFFIDE, NEGOZIAZIONI and PREAVVISI: one PDF per processed document.
+class PerDocumentComposer {
+public:
+    virtual ~PerDocumentComposer() = default;
+    virtual std::string kindCode() const = 0; // "DI", "NE", "PR"
+    virtual std::string docTitle() const = 0;
+    virtual std::string outputFolder() const = 0; // the kind's output folder setting
+    // Second "][" part of the first log line: "DI" for DIFFIDE, "" for NEGOZIAZIONI; PREAVVISI logs one line.
+    virtual bool logsKindLine() const = 0;
+    virtual std::string kindLogText() const { return kindCode(); }
+    virtual std::vector<RequiredPicture> requiredPictures() const = 0;
+
+    // Gathers the document starting at row `start` (0-based, a "* NEW DOC" row) and returns the index of its
+    // last row; the walk continues after it. `scanned` is called with each row index passed while scanning
+    // row by row, so the frame can update the progress display.
+    virtual size_t gather(const Model& model, size_t start, const std::function<void(size_t)>& scanned) = 0;
+
+    // The recipient's name (name tag) and the customer code text of the gathered document.
+    virtual std::string nameTagSource() const = 0;
+    virtual std::string codeSource() const = 0;
+
+    // Draws the gathered document; BeginDoc and EndDoc are the frame's.
+    virtual void draw(pdf::pdfWRITER& writer) = 0;
+};
+
+// SOLLECITI and PROMEMORIA: one PDF for the whole run.
+class PerRunComposer {
+public:
+    virtual ~PerRunComposer() = default;
+    virtual std::string kindCode() const = 0; // "SA", "PS"
+    virtual std::string outputFolder() const = 0;
+    virtual std::string firstLogLine() const = 0; // "00 ;) NESSUN ERRORE" or "NESSUN ERRORE"
+    // Called after BeginDoc and the OCR-B font.
+    virtual void begin(pdf::pdfWRITER& writer) = 0;
+    // Called for every row in order; `processed` when ticked or when the selection is off.
+    virtual void row(pdf::pdfWRITER& writer, size_t index, bool processed) = 0;
+    // Documents begun so far (shown in status panel 4).
+    virtual int documents() const = 0;
+    // Whether recipient row `i` goes to the CSV.
+    virtual bool csvIncludes(size_t recipient) const = 0;
+};
+
+// The writer set-up every composer applies, in order.
+void setupWriter(pdf::pdfWRITER& writer, std::string_view docTitle);
+
+// The ten-character name tag of a per-document file name.
+std::string nameTag(std::string_view recipientName);
+
+RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& composer, bool autoDIR);
+RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, bool autoDIR);
+
+} // namespace tuk
