@@ -121,27 +121,31 @@ TEST(ReadTrueType, StyleFlags) {
     struct Row {
         const char* file;
         int weight;
-        int16_t angle;
+        uint32_t fixedAngle; // 16.16
         const char* baseFont;
-        const char* flagsAndStem;
+        const char* descriptorStart;
+        const char* angleText;
     };
     const Row rows[] = {
-        {"OCRB.ttf", 700, -12, "OCRBRegular,BoldItalic", "/Flags 97 "},
-        {"OCRB.ttf", 501, 0, "OCRBRegular,Bold", "/Flags 33 "},
-        {"OCRB.ttf", 500, 8, "OCRBRegular,Italic", "/Flags 97 "},
-        {"OCRB-Variant.ttf", 400, 0, "OCRBVariantBoldItalic", "/Flags 32 "},
+        {"OCRB.ttf", 700, 0xFFF40000, "OCRBRegular,BoldItalic", "/Flags 97 ",
+         " /StemV 120 /ItalicAngle -12 "},
+        {"OCRB.ttf", 501, 0, "OCRBRegular,Bold", "/Flags 33 ", " /StemV 120 /ItalicAngle 0 "},
+        {"OCRB.ttf", 500, 0x00080000, "OCRBRegular,Italic", "/Flags 97 ", " /StemV 70 /ItalicAngle 8 "},
+        {"OCRB.ttf", 400, 0xFFF38000, "OCRBRegular,Italic", "/Flags 97 ", " /StemV 70 /ItalicAngle -12.5 "},
+        {"OCRB.ttf", 400, 0x0000028F, "OCRBRegular,Italic", "/Flags 97 ", " /StemV 70 /ItalicAngle 0.01 "},
+        {"OCRB.ttf", 400, 0xFFFFFFF0, "OCRBRegular", "/Flags 33 ", " /StemV 70 /ItalicAngle 0 "},
+        {"OCRB-Variant.ttf", 400, 0, "OCRBVariantBoldItalic", "/Flags 32 ", " /StemV 70 /ItalicAngle 0 "},
     };
     for (const auto& r : rows) {
         std::string bytes = fixture(r.file);
         put16(bytes, tableOf(bytes, "OS/2") + 4, r.weight);
-        put32(bytes, tableOf(bytes, "post") + 4, static_cast<uint32_t>(r.angle) << 16);
+        put32(bytes, tableOf(bytes, "post") + 4, r.fixedAngle);
         TrueTypeFont font;
         std::string error;
         ASSERT_TRUE(readTrueType(bytes, 0, font, error)) << error;
         EXPECT_EQ(font.baseFont, r.baseFont);
-        EXPECT_EQ(font.descriptor.rfind(r.flagsAndStem, 0), 0u) << font.descriptor;
-        EXPECT_NE(font.descriptor.find(r.weight > 500 ? "/StemV 120 " : "/StemV 70 "), std::string::npos);
-        EXPECT_NE(font.descriptor.find("/ItalicAngle " + std::to_string(r.angle) + " "), std::string::npos);
+        EXPECT_EQ(font.descriptor.rfind(r.descriptorStart, 0), 0u) << font.descriptor;
+        EXPECT_NE(font.descriptor.find(r.angleText), std::string::npos) << font.descriptor;
     }
 }
 
