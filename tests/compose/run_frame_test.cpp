@@ -1,0 +1,170 @@
+#include "common/cp1252.h"
+#include "compose/run_frame.h"
+#include "config/context.h"
+#include "config/layouts.h"
+#include "config/options.h"
+#include "config/work_paths.h"
+#include "pdf/writer.h"
+#include "spool/model.h"
+#include "support/fake_operator.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tuk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A composer that writes one line of text per document: enough to see what the frame does.
+class OneLineComposer : public PerDocumentComposer {
+public:
+    std::string folder;
+    std::vector<RequiredPicture> pictures;
+    std::string name, code;
+
+    std::string kindCode() const override { return "DI"; }
+    std::string docTitle() const override { return "test"; }
+    std::string outputFolder() const override { return folder; }
+    bool logsKindLine() const override { return true; }
+    std::vector<RequiredPicture> requiredPictures() const override { return pictures; }
+    size_t gather(const Model& m, size_t start, const std::function<void(size_t)>& scanned) override {
+        size_t i = start + 1;
+        while (i < m.rowCount() && !isDocumentEnd(m.rowText(i))) scanned(i++);
+        name = std::string(m.rowText(start + 1));
+        code = std::string(m.rowText(start + 2));
+        return std::min(i, m.rowCount() - 1);
+    }
+    std::string nameTagSource() const override { return name; }
+    std::string codeSource() const override { return code; }
+    void draw(pdf::pdfWRITER& w) override {
+        w.BeginPage();
+        w.setFONT("Arial", 12, 0, 0);
+        w.DrawText(20, 20, name, 1);
+        w.EndPage();
+    }
+};
+
+struct RunFrameTest : ::testing::Test {
+    test::TempDir dir;
+    test::FakeOperator op;
+    FixedClock clock{DateTime{2026, 3, 5, 14, 25, 1, 0}};
+    Context ctx{dir.folder(), op, clock};
+    Model model;
+    OneLineComposer composer;
+
+    void SetUp() override {
+        fs::create_directories(dir.path() / "out");
+        composer.folder = dir.folder() + "out" + kSep;
+        ctx.openFOLDER = true;
+    }
+    void addDocument(const std::string& name, const std::string& code, uint32_t number) {
+        model.addRow(RowCode::DocNumber, newDocMarker(), number);
+        model.addRow(RowCode::dest, name);
+        model.addRow(RowCode::cod, code);
+        model.addRow(RowCode::None, endDocMarker());
+        model.recipients.push_back({code, name, "", "", "", "", "1", " ", std::to_string(number)});
+    }
+    std::string out(const std::string& file) const { return dir.folder() + "out" + kSep + file; }
+};
+
+TEST_F(RunFrameTest, NamesFilesAfterStemNameTagAndCodeAndWritesCsvAndLog) {
+    addDocument("ROSSI MARIO SRL", "12345", 1);
+    addDocument("A.B/C", "CODE", 2);
+    RunResult r = runPerDocument(ctx, model, composer, true);
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    EXPECT_TRUE(op.browseCalls.empty()); // the kind's folder exists and the run may take it unasked
+    EXPECT_EQ(r.pdfFiles, (std::vector<std::string>{out("DI_2026-03-05_142501_ROSSI-MARI_012345.pdf"),
+                                                    out("DI_2026-03-05_142501_A-B-C-----_CODE.pdf")}));
+    EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.csv"),
+              "12345;ROSSI MARIO SRL;;;;;1; ;1\r\nCODE;A.B/C;;;;;1; ;2\r\n");
+    EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.log"),
+              "NESSUN ERRORE\r\nPDF [" + r.pdfFiles[1] + "]\r\nCSV [" + r.csvFile + "]\r\n");
+    EXPECT_EQ(op.activity.size(), 2u);
+    EXPECT_NE(op.activity[0].find("    pdfSTAMPA [" + out("") + "][DI]"), std::string::npos);
+    EXPECT_NE(op.activity[1].find("][DI_2026-03-05_142501]"), std::string::npos);
+    const std::string& done = ctx.status[1].text;
+    EXPECT_EQ(done.rfind("lavoro terminato - 2 PDF in ", 0), 0u) << done;
+    EXPECT_EQ(done.substr(done.size() - 10), " pdf/sec)");
+    EXPECT_EQ(ctx.status[2].text, "2");
+    EXPECT_EQ(op.openedFolders, (std::vector<std::string>{out("")}));
+    EXPECT_FALSE(op.busy);
+    EXPECT_FALSE(op.busyPanel);
+}
+
+TEST_F(RunFrameTest, SelectionWithNothingTickedMakesNoPdfButStillTheCsvAndLog) {
+    addDocument("BIANCHI", "1", 1);
+    model.recipients.push_back({"x", "no doc column", "", "", "", "", "", "", ""});
+    for (size_t i = 0; i < model.rowCount(); ++i) model.setRowTicked(i, false);
+    RunResult r = runPerDocument(ctx, model, composer, true);
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    EXPECT_EQ(r.pdfCount, 0);
+    EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.csv"), "1;BIANCHI;;;;;1; ;1\r\n");
+    EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.log").substr(0, 22), "NESSUN ERRORE\r\nPDF []\r\n");
+    EXPECT_EQ(ctx.status[1].text.rfind("lavoro terminato - 0 PDF in ", 0), 0u);
+
+    ctx.vSEL = false; // every document, whatever its tick
+    EXPECT_EQ(runPerDocument(ctx, model, composer, true).pdfCount, 1);
+}
+
+TEST_F(RunFrameTest, DocumentsMappingToOneNameGetDistinctFiles) {
+    addDocument("BIANCHI", "7", 1);
+    addDocument("BIANCHI", "7", 2);
+    RunResult r = runPerDocument(ctx, model, composer, true);
+    ASSERT_EQ(r.pdfFiles.size(), 2u);
+    EXPECT_NE(r.pdfFiles[0], r.pdfFiles[1]);
+    for (const auto& f : r.pdfFiles) EXPECT_TRUE(fs::exists(fsPath(f))) << f;
+}
+
+TEST_F(RunFrameTest, FolderChoice) {
+    addDocument("VERDI", "1", 1);
+    // Started from the command: the browser is always shown; cancelling ends the run with nothing written.
+    EXPECT_EQ(runPerDocument(ctx, model, composer, false).outcome, RunOutcome::Cancelled);
+    EXPECT_EQ(op.browseCalls, (std::vector<std::string>{composer.folder}));
+    EXPECT_EQ(ctx.status[1].text, "generazione PDF");
+    EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+    // A missing kind folder is asked for even after a load.
+    composer.folder = dir.folder() + "missing" + kSep;
+    op.folders.push_back(dir.folder() + "out");
+    EXPECT_EQ(runPerDocument(ctx, model, composer, true).folder, out(""));
+}
+
+TEST_F(RunFrameTest, AMissingPictureEndsTheApplicationBeforeAnyFile) {
+    addDocument("VERDI", "1", 1);
+    composer.pictures = {{dir.folder() + "none.jpg", W("Manca l'immagine dell'header (1)!")}};
+    EXPECT_EQ(runPerDocument(ctx, model, composer, true).outcome, RunOutcome::Ended);
+    EXPECT_TRUE(op.ended);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(op.messages[0].title, "ATTENZIONE");
+    EXPECT_NE(op.activity.back().find("    pdfSTAMPA mancano le immagini [" + dir.folder() + "none.jpg]"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+}
+
+TEST_F(RunFrameTest, AnUnwritableFolderIsReportedNotCalledDoneAndNotArchived) {
+    addDocument("VERDI", "1", 1);
+    ctx.fBAK = true;
+    ctx.lblSrcPATH = dir.folder();
+    ctx.lblSrcFILE = dir.write("DI1.txt", "spool").substr(dir.folder().size());
+    op.folders.push_back(dir.folder() + "vanished"); // the browser returns a folder that is gone
+    RunResult r = runPerDocument(ctx, model, composer, false);
+    EXPECT_EQ(r.outcome, RunOutcome::Failed);
+    ASSERT_FALSE(op.messages.empty());
+    EXPECT_EQ(op.messages.back().title, "ERRORE!");
+    EXPECT_EQ(ctx.status[1].text.find("lavoro terminato"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir.path() / "DI1.txt"));
+    EXPECT_TRUE(op.openedFolders.empty());
+}
+
+TEST(NameTag, ReplacesPadsAndCuts) {
+    struct Case {
+        const char* name;
+        const char* tag;
+    } cases[] = {{"ROSSI MARIO SRL", "ROSSI-MARI"}, {"BIANCHI", "BIANCHI---"}, {"ABCDEFGHIJ", "ABCDEFGHIJ"},
+                 {"A.B/C", "A-B-C-----"},          {"O'NEIL \"X\"|\\", "O-NEIL--X-"}, {"", "----------"}};
+    for (const Case& c : cases) EXPECT_EQ(nameTag(c.name), c.tag) << c.name;
+}
+
+} // namespace
+} // namespace tuk

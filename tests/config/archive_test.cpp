@@ -1,0 +1,104 @@
+#include "config/archive.h"
+#include "config/context.h"
+#include "support/fake_operator.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace tuk {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ArchiveFixture : ::testing::Test {
+    test::TempDir dir;
+    test::FakeOperator op;
+    FixedClock clock{DateTime{2024, 7, 22, 14, 33, 7, 0}};
+    Context ctx{dir.folder(), op, clock};
+    std::string spool = dir.write("in/solleciti1.spl", "line 1\r\nline \xE0\r\n");
+
+    void SetUp() override {
+        ctx.lblSrcPATH = dir.folder() + "in";
+        ctx.lblSrcFILE = "solleciti1.spl";
+        ctx.fBAK = true;
+    }
+    fs::path archived(const char* name = "20240722143307_solleciti1.spl") const {
+        return dir.path() / "in" / "_archivio" / name;
+    }
+};
+
+TEST_F(ArchiveFixture, MovesTheSpoolUnderItsTimestampKeepingEveryByte) {
+    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::Archived);
+    EXPECT_FALSE(fs::exists(dir.path() / "in" / "solleciti1.spl"));
+    EXPECT_EQ(test::readFile(archived()), "line 1\r\nline \xE0\r\n");
+    EXPECT_TRUE(op.messages.empty());
+    EXPECT_EQ(op.alarmHistory, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ArchiveFixture, NothingHappensWhenOffOrForTheTypedNotice) {
+    ctx.fBAK = false;
+    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::NotAsked);
+    ctx.fBAK = true;
+    ctx.lblSrcFILE = "nuovo";
+    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::NotAsked);
+    EXPECT_TRUE(fs::exists(spool));
+    EXPECT_TRUE(op.messages.empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "in" / "_archivio"));
+}
+
+TEST_F(ArchiveFixture, AskingAndAnsweringNoLeavesEverythingAsItWas) {
+    ctx.fAskBAK = true;
+    op.answers.push_back(Answer::No);
+    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::Declined);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(op.messages[0].title, "Vuoi spostare il file?");
+    EXPECT_EQ(op.messages[0].text, "Vuoi archiviare il file\r\n\r\n[" + dir.folder() + "in/]\r\n[solleciti1.spl]");
+    EXPECT_EQ(op.messages[0].buttons, Buttons::YesNo);
+    EXPECT_TRUE(fs::exists(spool));
+    EXPECT_TRUE(op.alarmHistory.empty());
+}
+
+TEST_F(ArchiveFixture, ReportsAVanishedFolderOrFile) {
+    ctx.lblSrcFILE = "gone.spl";
+    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::MissingSource);
+    EXPECT_EQ(op.messages.back().title, "Il file non esiste");
+    ctx.lblSrcPATH = dir.folder() + "vanished";
+    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::MissingSource);
+    EXPECT_EQ(op.messages.back().title, "Il percorso non esiste");
+    EXPECT_EQ(op.messages.back().text,
+              "Impossibile aprire la cartella dei dati dello spool\r\n\r\n[" + dir.folder() + "vanished]");
+}
+
+TEST_F(ArchiveFixture, TwoArchivingsInOneSecondKeepBothCopies) {
+    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::Archived);
+    dir.write("in/solleciti1.spl", "second");
+    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::Archived);
+    EXPECT_EQ(test::readFile(archived()), "line 1\r\nline \xE0\r\n");
+    EXPECT_EQ(test::readFile(archived("20240722143307_2_solleciti1.spl")), "second");
+}
+
+TEST_F(ArchiveFixture, AFailedCopyKeepsTheSourceAndIsReported) {
+    // A plain file where the archive folder should be: the copy cannot be made.
+    dir.write("in/_archivio", "not a folder");
+    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::CopyFailed);
+    EXPECT_EQ(test::readFile(spool), "line 1\r\nline \xE0\r\n");
+    EXPECT_EQ(op.messages.back().title, "Impossibile copiare ");
+    EXPECT_EQ(op.alarmHistory, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ArchiveFixture, AnUndeletableSourceAfterAGoodCopyKeepsBothAndIsReported) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    fs::create_directories(dir.path() / "in" / "_archivio");
+    // The folder of the spool is read-only: the copy lands in _archivio, the source cannot go.
+    fs::permissions(dir.path() / "in", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::DeleteFailed);
+    fs::permissions(dir.path() / "in", fs::perms::owner_all);
+    EXPECT_TRUE(fs::exists(spool));
+    EXPECT_TRUE(fs::exists(archived()));
+    EXPECT_EQ(op.messages.back().title, "Impossibile eliminare il file");
+}
+
+} // namespace
+} // namespace tuk
