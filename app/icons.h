@@ -1,0 +1,14 @@
+#pragma once
+// Icons drawn at run time: one per document kind for the toolbar, the search glass and the tree images.
+
+#include <QIcon>
+
+namespace tuk::ui {
+
+// `kind` 0..4 in toolbar order (PS, SA, DI, NE, PR).
+QIcon kindIcon(int kind);
+QIcon searchIcon();
+// Tree images 1..5 of the DIFFIDE tree.
+QIcon treeImage(int image);
+
+} // namespace tuk::ui

@@ -1,0 +1,24 @@
+// tuk-spoolmanager: the spool manager's window (`mMain`).
+
+#include "main_window.h"
+#include "single_instance.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName("tuk-spoolmanager");
+
+    tuk::ui::SingleInstance instance;
+    if (!instance.acquire()) {
+        QMessageBox::warning(nullptr, "Hoy Hoy Hoy", QString::fromUtf8("Applicazione già attiva!"));
+        return 1;
+    }
+
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    tuk::ui::MainWindow window(QCoreApplication::applicationDirPath(), arguments.join(' '));
+    if (!window.startup()) return 1;
+    return app.exec();
+}

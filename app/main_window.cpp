@@ -1,0 +1,306 @@
+#include "main_window.h"
+
+#include "cell_editor.h"
+#include "client_area.h"
+#include "controls/my_progress_bar.h"
+#include "icons.h"
+#include "list_views.h"
+#include "notice_panel.h"
+#include "qt_text.h"
+#include "search_panel.h"
+#include "status_bar.h"
+#include "tab_strip.h"
+#include "twips.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace tuk::ui {
+
+namespace {
+
+struct MenuItem {
+    const char* name; // empty: separator
+    const char* caption;
+    bool checkable = false;
+    bool checked = false;
+};
+
+QAction* addItem(QMenu* menu, const MenuItem& item) {
+    if (!*item.name) {
+        menu->addSeparator();
+        return nullptr;
+    }
+    QAction* a = menu->addAction(QString::fromUtf8(item.caption));
+    a->setObjectName(item.name);
+    a->setCheckable(item.checkable);
+    a->setChecked(item.checked);
+    return a;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const QString& appPath, const QString& commandLine, QWidget* parent)
+    : QMainWindow(parent), clock_(std::make_unique<SystemClock>()), commandLine_(commandLine) {
+    ctx_ = std::make_unique<Context>(cp(appPath), *this, *clock_);
+    setObjectName("rMAIN");
+    setWindowTitle(qs(Context::captionBase()));
+    QFont base({"Segoe UI", "DejaVu Sans", "Sans Serif"}, 10);
+    base.setPointSizeF(9.75);
+    setFont(base);
+    exitAction_ = [](int code) { QCoreApplication::exit(code); };
+
+    client_ = new ClientArea(this);
+    client_->setObjectName("rMAIN_client");
+    setCentralWidget(client_);
+    client_->installEventFilter(this);
+
+    buildMenus();
+    buildToolbar();
+    buildViews();
+    buildPanels();
+    wireCommands();
+    resize(px(17100), px(9660) - menuBar()->sizeHint().height());
+}
+
+MainWindow::~MainWindow() {
+    while (busyDepth_ > 0)
+        showBusy(false);
+}
+
+QAction* MainWindow::action(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QAction* MainWindow::dropItem(int button, int item) const {
+    QToolButton* b = toolButton(button);
+    if (!b || !b->menu()) return nullptr;
+    const QList<QAction*> items = b->menu()->actions();
+    return item >= 1 && item <= items.size() ? items[item - 1] : nullptr;
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu("&File");
+    file->setObjectName("mFILE");
+    QMenu* asc = file->addMenu(QString::fromUtf8("&Formato @ ASC (non più usato)"));
+    asc->setObjectName("fASC");
+    asc->menuAction()->setObjectName("fASC_item");
+    addItem(asc, {"ascPS", "[PS] promemoria"});
+    addItem(asc, {"ascSA", "[SA] Solleciti"});
+    for (const MenuItem& item : {MenuItem{"", ""},
+                                 {"vSEL", "Esporta &solo i documenti selezionati", true, true},
+                                 {"bBRWS", "&Apri la cartella a fine elaborazione", true, true},
+                                 {"fBAK", "Archivia i file &dopo l'elaborazione", true},
+                                 {"fAskBAK", "Chiedi conferma &prima di archiviare", true},
+                                 {"", ""},
+                                 {"fFIND", "&Cerca", true},
+                                 {"", ""},
+                                 {"fEND", "&Esci"}})
+        addItem(file, item);
+    action("fFIND")->setShortcut(QKeySequence("Ctrl+F"));
+
+    struct KindMenu {
+        const char *menu, *caption, *prefix;
+    };
+    for (const KindMenu& k : {KindMenu{"fPROM", "&Promemoria", "ps"},
+                              {"fSOLL", "&Solleciti", "sa"},
+                              {"fDIFF", "&Diffide", "da"},
+                              {"fNEGO", "&Negoziazioni", "ne"},
+                              {"fPREA", "Prea&vvisi", "pr"}}) {
+        QMenu* m = bar->addMenu(QString::fromUtf8(k.caption));
+        m->setObjectName(k.menu);
+        const std::string p = k.prefix;
+        const std::string load = p + "LOAD", exp = p + "EXPORT", run = p + "RUN", fresh = p + "NEW";
+        addItem(m, {load.c_str(), "&carica dati"});
+        addItem(m, {exp.c_str(), "&crea PDF"});
+        addItem(m, {"", ""});
+        addItem(m, {run.c_str(), "fai &tutto"});
+        if (p == "pr") {
+            addItem(m, {"", ""});
+            addItem(m, {fresh.c_str(), "&nuovo"});
+        }
+    }
+    QMenu* info = bar->addMenu("&?");
+    info->setObjectName("mINFO");
+    addItem(info, {"fINFO", "&Informazioni su..."});
+    action("fINFO")->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+void MainWindow::buildToolbar() {
+    bBAR_ = new QToolBar(centralWidget());
+    bBAR_->setObjectName("bBAR");
+    bBAR_->setMovable(false);
+    bBAR_->setFloatable(false);
+    bBAR_->setIconSize(QSize(24, 24));
+    bBAR_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    struct Button {
+        const char *caption, *tip;
+        std::vector<const char*> items;
+    };
+    const Button buttons[] = {
+        {"scadenze", "files PS", {"carica dati", "crea pdf"}},
+        {"solleciti", "files SA", {"carica dati", "crea pdf"}},
+        {"diffide", "", {"carica dati", "crea PDF"}},
+        {"negoziazioni", "", {"carica dati", "crea pdf"}},
+        {"preavvisi", "crea i PDF con i dati selezionati", {"carica dati", "crea PDF", "nuovo"}},
+    };
+    for (int i = 0; i < kKinds; ++i) {
+        auto* b = new QToolButton(bBAR_);
+        b->setObjectName(QString("bBAR_%1").arg(i + 1));
+        b->setText(buttons[i].caption);
+        b->setToolTip(QString::fromUtf8(buttons[i].tip));
+        b->setIcon(kindIcon(i));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        auto* menu = new QMenu(b);
+        int n = 0;
+        for (const char* item : buttons[i].items) {
+            QAction* a = menu->addAction(QString::fromUtf8(item));
+            a->setObjectName(QString("bBAR_%1_%2").arg(i + 1).arg(++n));
+        }
+        b->setMenu(menu);
+        bBAR_->addWidget(b);
+        buttons_[i] = b;
+    }
+    buttons_[3]->setWhatsThis(QString::fromUtf8("carica il/i file delle diffide"));
+    bBAR_->addSeparator();
+    auto* find = new QToolButton(bBAR_);
+    find->setObjectName("bBAR_7");
+    find->setText("cerca");
+    find->setIcon(searchIcon());
+    find->setCheckable(true);
+    find->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bBAR_->addWidget(find);
+    buttons_[6] = find;
+}
+
+void MainWindow::buildViews() {
+    QWidget* client = centralWidget();
+    tGEN_ = new TabStrip(client);
+    views_ = new ListViews(tGEN_);
+
+    lstMON_ = new QListWidget(tGEN_);
+    lstMON_->setObjectName("lstMON");
+    lstMON_->setUniformItemSizes(true);
+    lstMON_->hide();
+
+    lstMETA_ = new QListView(tGEN_);
+    lstMETA_->setObjectName("lstMETA");
+    lstMETA_->hide();
+
+    picINI_ = new QFrame(tGEN_);
+    picINI_->setObjectName("picINI");
+    txtINI_ = new QPlainTextEdit(picINI_);
+    txtINI_->setObjectName("txtINI");
+    txtINI_->setReadOnly(true);
+    picINI_->hide();
+
+    sBAR_ = new StatusBar(client);
+    dtpDATA_ = new QDateTimeEdit(QDateTime::currentDateTime(), sBAR_);
+    dtpDATA_->setObjectName("dtpDATA");
+    dtpDATA_->setDisplayFormat("dd/MM/yyyy");
+    dtpDATA_->setCalendarPopup(true);
+    dtpDATA_->setToolTip(sBAR_->panel(9)->toolTip());
+    dtpDATA_->installEventFilter(this);
+    sBAR_->placeInPanel(9, dtpDATA_);
+
+    pBAR_ = new MyProgressBar(client);
+    pBAR_->setObjectName("pBAR");
+    pBAR_->setBarForeColor(QColor(255, 128, 0));
+    QFont barFont({"Segoe UI", "DejaVu Sans"});
+    barFont.setPointSizeF(9.75);
+    pBAR_->setTextFont(barFont);
+    pBAR_->setBarBorderStyle(0);
+    pBAR_->setBarShowPercent(false);
+
+    lblUSR_ = new QLabel(client);
+    lblUSR_->setObjectName("lblUSR");
+    lblUSR_->hide();
+}
+
+void MainWindow::buildPanels() {
+    QWidget* client = centralWidget();
+
+    picBATCH_ = new QLabel(client);
+    picBATCH_->setObjectName("picBATCH");
+    picBATCH_->setAlignment(Qt::AlignCenter);
+    picBATCH_->setText(QString::fromUtf8("elaborazione in corso\u2026"));
+    picBATCH_->setAutoFillBackground(true);
+    picBATCH_->setFrameShape(QFrame::Box);
+    {
+        QPalette p = picBATCH_->palette();
+        p.setColor(QPalette::Window, QColor(255, 128, 0));
+        p.setColor(QPalette::WindowText, Qt::white);
+        picBATCH_->setPalette(p);
+        QFont f = picBATCH_->font();
+        f.setPointSize(16);
+        f.setBold(true);
+        picBATCH_->setFont(f);
+    }
+    picBATCH_->resize(px(6000), px(1500));
+    picBATCH_->hide();
+
+    picEND_ = new QLabel(client);
+    picEND_->setObjectName("picEND");
+    picEND_->setAlignment(Qt::AlignCenter);
+    picEND_->hide();
+
+    picMSG_ = new NoticePanel(client);
+    picSRC_ = new SearchPanel(client);
+    picTEXT_ = new CellEditor(client);
+}
+
+void MainWindow::wireCommands() {
+    struct KindActions {
+        Kind kind;
+        const char *load, *exp, *run;
+    };
+    for (const KindActions& k : {KindActions{Kind::PS, "psLOAD", "psEXPORT", "psRUN"},
+                                 {Kind::SA, "saLOAD", "saEXPORT", "saRUN"},
+                                 {Kind::DI, "daLOAD", "daEXPORT", "daRUN"},
+                                 {Kind::NE, "neLOAD", "neEXPORT", "neRUN"},
+                                 {Kind::PR, "prLOAD", "prEXPORT", "prRUN"}}) {
+        const Kind kind = k.kind;
+        const int button = static_cast<int>(kind) + 1;
+        connect(action(k.load), &QAction::triggered, this, [this, kind] { runLoad(kind, false, true); });
+        connect(action(k.exp), &QAction::triggered, this, [this, kind] { runExport(kind); });
+        connect(action(k.run), &QAction::triggered, this, [this, kind] { runLoad(kind, true, true); });
+        connect(toolButton(button), &QToolButton::clicked, this,
+                [this, kind] { runLoad(kind, true, false); });
+        connect(dropItem(button, 1), &QAction::triggered, this, [this, kind] { runLoad(kind, false, true); });
+        connect(dropItem(button, 2), &QAction::triggered, this, [this, kind] { runExport(kind); });
+    }
+    connect(action("prNEW"), &QAction::triggered, this, &MainWindow::runNewNotice);
+    connect(dropItem(5, 3), &QAction::triggered, this, &MainWindow::runNewNotice);
+    connect(action("ascPS"), &QAction::triggered, this, [this] { runLegacy(Kind::PS); });
+    connect(action("ascSA"), &QAction::triggered, this, [this] { runLegacy(Kind::SA); });
+
+    connect(action("vSEL"), &QAction::toggled, this, [this](bool on) { ctx_->vSEL = on; });
+    connect(action("bBRWS"), &QAction::toggled, this, [this](bool on) { ctx_->openFOLDER = on; });
+    connect(action("fBAK"), &QAction::triggered, this, [this] { toggleCheck("fBAK"); });
+    connect(action("fAskBAK"), &QAction::triggered, this, [this] { toggleCheck("fAskBAK"); });
+    connect(action("fFIND"), &QAction::triggered, this, [this](bool checked) {
+        action("fFIND")->setChecked(!checked); // the switch decides from the mark as it was
+        setVEDI(1);
+    });
+    connect(toolButton(7), &QToolButton::clicked, this, [this] { setVEDI(2); });
+    connect(action("fINFO"), &QAction::triggered, this, &MainWindow::openAbout);
+    connect(action("fEND"), &QAction::triggered, this, &QWidget::close);
+
+    connect(tGEN_, &TabStrip::tabClicked, this, &MainWindow::tabChanged);
+    connect(tGEN_, &TabStrip::rightButtonReleased, this, [this] {
+        if (ctx_->appMODE == 4) swapDiffideViews();
+    });
+    connect(sBAR_, &StatusBar::panelClicked, this, [this](int panel) {
+        if (panel == 1) ctx_->endSHOW = ctx_->endSHOW == "*19*" ? "0" : "*19*";
+    });
+    connect(dtpDATA_, &QDateTimeEdit::dateTimeChanged, this, &MainWindow::dateChanged);
+
+    connect(picSRC_, &SearchPanel::findRequested, this, [this](bool fromStart) { cercaTESTO(fromStart); });
+    connect(picSRC_, &SearchPanel::closeRequested, this, &MainWindow::nascondiCERCA);
+}
+
+} // namespace tuk::ui

@@ -1,0 +1,175 @@
+#pragma once
+// `rMAIN`: the main window. It shows the core's state and implements the operator interface with real
+// dialogs; tests hand it a scripted operator for the questions.
+
+#include "common/format.h"
+#include "common/operator.h"
+#include "config/context.h"
+
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace tuk::ui {
+
+class MyProgressBar;
+class NoticePanel;
+class StatusBar;
+class TabStrip;
+class SearchPanel;
+class CellEditor;
+class ListViews;
+class ClientArea;
+
+// The five kinds in toolbar order.
+enum class Kind { PS = 0, SA = 1, DI = 2, NE = 3, PR = 4 };
+inline constexpr int kKinds = 5;
+
+class MainWindow : public QMainWindow, public Operator {
+    Q_OBJECT
+public:
+    // `appPath` is the program folder; `commandLine` the whole command line as typed.
+    MainWindow(const QString& appPath, const QString& commandLine, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Context& context() { return *ctx_; }
+
+    // Start-up from its second step; false when a missing settings file ended the application.
+    bool startup();
+
+    // Questions (messages, dialogs, opening folders) go to `scripted` instead of real dialogs; null restores.
+    void setScriptedOperator(Operator* scripted) { scripted_ = scripted; }
+    // What ends the process; QCoreApplication::exit unless replaced (tests).
+    void setExitAction(std::function<void(int)> action) { exitAction_ = std::move(action); }
+    // The pause used when no farewell sound plays (2000 ms).
+    void setFarewellPause(int ms) { farewellPauseMs_ = ms; }
+    bool endRequested() const { return endRequested_; }
+
+    // Operator
+    Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
+    std::vector<std::string> openFiles(const std::string& filter, const std::string& title,
+                                       const std::string& startFolder, bool multiple) override;
+    std::string browseFolder(const std::string& title, const std::string& startFolder) override;
+    void showCaption(const std::string& caption) override;
+    void showStatus(int panel, const std::string& text) override;
+    void showProgress(int minimum, int maximum, int value) override;
+    void showActivity(const std::string& line) override;
+    void showBusy(bool hourglass) override;
+    void showBusyPanel(bool visible) override;
+    void showAlarm(bool red) override;
+    void showMode(int appMode) override;
+    void showCommands(const std::string& kind) override;
+    void drainEvents() override;
+    void openFolder(const std::string& folder) override;
+    void endApplication() override;
+
+    // Commands and modes.
+    void initBUTTONS(const std::string& coME);
+    void appMODE_NOTIFICA(int moDO);
+    void setVEDI(int coME);
+    void selectTab(int index);
+    void swapDiffideViews();
+    // The search panel.
+    void cercaVEDI(bool coME);
+    void cercaTESTO(bool coME);
+    void nascondiCERCA();
+
+    void msgSHOW(const QString& coSA, const QString& tmTIME, const QString& tmFILE, int quaNTO);
+    void hideMSG();
+
+    // The layout pass.
+    void layoutWindow();
+
+    // Shutdown steps 1 to 7; runs once, from the close event.
+    void shutdown();
+    // The farewell picture and sound for the command line and `endSHOW`.
+    struct Farewell {
+        QString picture, sound;
+    };
+    Farewell farewellFiles() const;
+
+    QAction* action(const char* name) const;
+    QToolButton* toolButton(int number) const { return buttons_.at(number - 1); }
+    QAction* dropItem(int button, int item) const;
+    StatusBar* statusPanels() const { return sBAR_; }
+    TabStrip* tabStrip() const { return tGEN_; }
+    ListViews* views() const { return views_; }
+    SearchPanel* searchPanel() const { return picSRC_; }
+    CellEditor* cellEditor() const { return picTEXT_; }
+    NoticePanel* noticePanel() const { return picMSG_; }
+    QDateTimeEdit* datePicker() const { return dtpDATA_; }
+    QListWidget* activityList() const { return lstMON_; }
+    bool backgroundRed() const { return red_ || alarm_; }
+    MyProgressBar* pBAR() const { return pBAR_; }
+    QString userLabel() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildViews();
+    void buildPanels();
+    void wireCommands();
+
+    void runLoad(Kind kind, bool pdfMAKE, bool resetFirst);
+    void runExport(Kind kind);
+    void runLegacy(Kind kind);
+    void runNewNotice();
+    void openAbout();
+    void toggleCheck(const char* name);
+    void applyArchiveChecks();
+    void tabChanged(int index);
+    void dateChanged();
+    void setBackgroundRed(bool red);
+    void initFONTSIZE();
+    void initCustomFONTS();
+    bool caricaFONT(const QString& face, int pointSize, QWidget* control);
+
+    Operator& asker();
+
+    std::unique_ptr<SystemClock> clock_;
+    std::unique_ptr<Context> ctx_;
+    QString commandLine_;
+    Operator* scripted_ = nullptr;
+    std::function<void(int)> exitAction_;
+    int farewellPauseMs_ = 2000;
+    bool endRequested_ = false;
+    bool shuttingDown_ = false;
+    bool shutDown_ = false;
+    int busyDepth_ = 0;
+    bool red_ = false, alarm_ = false;
+
+    ClientArea* client_ = nullptr;
+    QToolBar* bBAR_ = nullptr;
+    std::array<QToolButton*, 7> buttons_{};
+    TabStrip* tGEN_ = nullptr;
+    StatusBar* sBAR_ = nullptr;
+    MyProgressBar* pBAR_ = nullptr;
+    QDateTimeEdit* dtpDATA_ = nullptr;
+    QListWidget* lstMON_ = nullptr;
+    QListView* lstMETA_ = nullptr;
+    QFrame* picINI_ = nullptr;
+    QPlainTextEdit* txtINI_ = nullptr;
+    QLabel* lblUSR_ = nullptr;
+    QLabel* picBATCH_ = nullptr;
+    QLabel* picEND_ = nullptr;
+    NoticePanel* picMSG_ = nullptr;
+    SearchPanel* picSRC_ = nullptr;
+    CellEditor* picTEXT_ = nullptr;
+    ListViews* views_ = nullptr;
+    int fontId_ = -1; // the registered screen font
+};
+
+} // namespace tuk::ui

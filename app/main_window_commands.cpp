@@ -1,0 +1,238 @@
+// Commands, modes, tabs, the search switch, the date picker and the notice panel of the main window.
+
+#include "cell_editor.h"
+#include "client_area.h"
+#include "config/options.h"
+#include "controls/frm_info.h"
+#include "controls/my_progress_bar.h"
+#include "list_views.h"
+#include "main_window.h"
+#include "notice_panel.h"
+#include "qt_text.h"
+#include "search_panel.h"
+#include "status_bar.h"
+#include "tab_strip.h"
+#include "twips.h"
+
+namespace tuk::ui {
+
+namespace {
+const char* const kKindCodes[] = {"PS", "SA", "DI", "NE", "PR"};
+const char* const kExportItems[] = {"psEXPORT", "saEXPORT", "daEXPORT", "neEXPORT", "prEXPORT"};
+
+const char* modeWord(int mode) {
+    switch (mode) {
+    case 0:
+        return "DATI";
+    case 1:
+        return "SCADENZE";
+    case 2:
+        return "SOLLECITI";
+    case 4:
+        return "DIFFIDE";
+    case 8:
+        return "NEGOZIAZIONI";
+    case 16:
+        return "PREAVVISI";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+void MainWindow::initBUTTONS(const std::string& coME) {
+    for (int k = 0; k < kKinds; ++k) {
+        if (coME != kKindCodes[k]) continue;
+        const bool has = k == static_cast<int>(Kind::DI) ? views_->nodeCount() > 0 : views_->rowCount() > 0;
+        if (k == static_cast<int>(Kind::DI)) {
+            dropItem(3, 2)->setEnabled(has);
+            action("daEXPORT")->setEnabled(has);
+        } else if (has) {
+            dropItem(k + 1, 2)->setEnabled(true);
+            action(kExportItems[k])->setEnabled(true);
+        }
+        return;
+    }
+    views_->lstSRC()->hide();
+    views_->tvwSRC()->hide();
+    views_->clearRowsAndNodes();
+    for (int k = 0; k < kKinds; ++k) {
+        dropItem(k + 1, 2)->setEnabled(false);
+        action(kExportItems[k])->setEnabled(false);
+    }
+    selectTab(0);
+    views_->lstSRC()->show();
+    views_->lstSRC()->raise();
+}
+
+void MainWindow::appMODE_NOTIFICA(int moDO) {
+    picSRC_->fBAR()->setBarValue(1);
+    ctx_->setStatusText(8, "");
+    const char* word = modeWord(moDO);
+    ctx_->setStatusText(7, word ? word : "");
+    tGEN_->setTabText(0, word ? word : "???");
+}
+
+void MainWindow::setVEDI(int coME) {
+    QAction* find = action("fFIND");
+    bool shown;
+    if (coME == 1) {
+        shown = !find->isChecked();
+        toolButton(7)->setChecked(shown);
+    } else if (coME == 2) {
+        shown = toolButton(7)->isChecked();
+    } else {
+        return;
+    }
+    cercaVEDI(shown);
+    find->setChecked(shown);
+}
+
+void MainWindow::selectTab(int index) {
+    tGEN_->selectTab(index);
+}
+
+void MainWindow::tabChanged(int index) {
+    if (!tGEN_->isVisible() && shuttingDown_) return;
+    QTreeView* lst = views_->lstSRC();
+    QTreeView* tvw = views_->tvwSRC();
+    QTreeView* lvw = views_->lvwDATA();
+    switch (index) {
+    case 0:
+        lvw->hide();
+        lstMON_->hide();
+        picINI_->hide();
+        if (ctx_->appMODE == 4) {
+            lst->hide();
+            tvw->show();
+            tvw->raise();
+        } else {
+            tvw->hide();
+            lst->show();
+            lst->raise();
+        }
+        break;
+    case 1:
+        lst->hide();
+        lstMON_->hide();
+        picINI_->hide();
+        lvw->show();
+        lvw->raise();
+        break;
+    case 2:
+        lst->hide();
+        lvw->hide();
+        picINI_->hide();
+        lstMON_->show();
+        lstMON_->raise();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::swapDiffideViews() {
+    QTreeView* lst = views_->lstSRC();
+    QTreeView* tvw = views_->tvwSRC();
+    if (tvw->isVisible()) {
+        tvw->hide();
+        lst->show();
+        lst->raise();
+    } else {
+        lst->hide();
+        tvw->show();
+        tvw->raise();
+    }
+}
+
+void MainWindow::dateChanged() {
+    const QDateTime v = dtpDATA_->dateTime();
+    ctx_->dtpDATA = DateTime{v.date().year(),   v.date().month(),  v.date().day(), v.time().hour(),
+                             v.time().minute(), v.time().second(), v.time().msec()};
+    red_ = v.date() != QDate::currentDate();
+    setBackgroundRed(red_ || alarm_);
+}
+
+void MainWindow::setBackgroundRed(bool red) {
+    client_->setBackground(red ? QColor(255, 0, 0) : QColor());
+}
+
+void MainWindow::toggleCheck(const char* name) {
+    if (std::string_view(name) == "fBAK")
+        toggleArchiving(*ctx_);
+    else
+        toggleAsking(*ctx_);
+    applyArchiveChecks();
+}
+
+void MainWindow::applyArchiveChecks() {
+    action("fBAK")->setChecked(ctx_->fBAK);
+    action("fAskBAK")->setChecked(ctx_->fAskBAK);
+    action("fAskBAK")->setEnabled(ctx_->fAskBAKEnabled);
+}
+
+void MainWindow::openAbout() {
+    FrmInfo about(userLabel(), this);
+    about.exec();
+}
+
+void MainWindow::msgSHOW(const QString& coSA, const QString& tmTIME, const QString& tmFILE, int quaNTO) {
+    picMSG_->msgSHOW(coSA, tmTIME, tmFILE, quaNTO);
+}
+
+void MainWindow::hideMSG() {
+    picMSG_->hideMSG();
+}
+
+// ---- reader and composer commands ----
+
+void MainWindow::runLoad(Kind kind, bool pdfMAKE, bool resetFirst) {
+    if (resetFirst) initBUTTONS("");
+    // Not yet wired: the readers arrive with the spool library.
+    (void)pdfMAKE;
+    if (resetFirst) initBUTTONS(kKindCodes[static_cast<int>(kind)]);
+}
+
+void MainWindow::runExport(Kind kind) {
+    // Not yet wired: the composers arrive with the composition library.
+    (void)kind;
+}
+
+void MainWindow::runLegacy(Kind kind) {
+    // Not yet wired: the legacy readers arrive with the spool library.
+    (void)kind;
+}
+
+void MainWindow::runNewNotice() {
+    // Not yet wired: the new notice arrives with the spool library.
+}
+
+// ---- search panel ----
+
+void MainWindow::cercaVEDI(bool coME) {
+    if (sBAR_->panelText(7).isEmpty()) return;
+    if (!coME) {
+        picSRC_->hide();
+        return;
+    }
+    picSRC_->fBAR()->setBarValue(1);
+    const QRect button = toolButton(7)->geometry().translated(bBAR_->pos());
+    picSRC_->move(button.right() + 1 + px(36), px(36));
+    picSRC_->show();
+    picSRC_->raise();
+    picSRC_->txtSRC()->setFocus();
+}
+
+void MainWindow::cercaTESTO(bool coME) {
+    if (sBAR_->panelText(7).isEmpty()) return;
+    if (coME) picSRC_->fBAR()->setBarValue(1);
+    // Not yet wired: the search runs on the spool model.
+}
+
+void MainWindow::nascondiCERCA() {
+    picSRC_->fBAR()->setBarValue(0);
+    picSRC_->hide();
+    setVEDI(1);
+}
+
+} // namespace tuk::ui

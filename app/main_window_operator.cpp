@@ -1,0 +1,174 @@
+// The operator interface of the main window: real dialogs, or the scripted operator of the tests.
+
+#include "controls/my_progress_bar.h"
+#include "main_window.h"
+#include "qt_text.h"
+#include "status_bar.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace tuk::ui {
+
+namespace {
+
+QString dialogText(const std::string& cp1252) {
+    QString text = qs(cp1252);
+    text.replace("\r\n", "\n");
+    return text;
+}
+
+// "description|pattern|..." pairs become Qt name filters; "*.*" means every file.
+QString nameFilters(const std::string& filter) {
+    const QStringList parts = qs(filter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == "*.*") p = "*";
+        }
+        if (patterns.isEmpty()) continue;
+        filters << parts[i].trimmed() + " (" + patterns.join(' ') + ")";
+    }
+    return filters.join(";;");
+}
+
+} // namespace
+
+Operator& MainWindow::asker() {
+    return scripted_ ? *scripted_ : static_cast<Operator&>(*this);
+}
+
+Answer MainWindow::message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) {
+    if (scripted_) return scripted_->message(text, title, icon, buttons);
+    QMessageBox box(isVisible() ? this : nullptr);
+    box.setWindowTitle(dialogText(title));
+    box.setText(dialogText(text));
+    switch (icon) {
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    if (buttons == Buttons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Sì"));
+        box.button(QMessageBox::No)->setText("No");
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const bool busy = busyDepth_ > 0;
+    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int pressed = box.exec();
+    if (busy) QApplication::restoreOverrideCursor();
+    if (buttons == Buttons::Ok) return Answer::Ok;
+    return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+std::vector<std::string> MainWindow::openFiles(const std::string& filter, const std::string& title,
+                                               const std::string& startFolder, bool multiple) {
+    if (scripted_) return scripted_->openFiles(filter, title, startFolder, multiple);
+    QFileDialog dialog(this, dialogText(title), qs(startFolder));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setNameFilter(nameFilters(filter));
+    std::vector<std::string> chosen;
+    if (dialog.exec() != QDialog::Accepted) return chosen;
+    for (const QString& f : dialog.selectedFiles())
+        chosen.push_back(cp(QDir::toNativeSeparators(f)));
+    return chosen;
+}
+
+std::string MainWindow::browseFolder(const std::string& title, const std::string& startFolder) {
+    if (scripted_) return scripted_->browseFolder(title, startFolder);
+    QString folder =
+        QFileDialog::getExistingDirectory(this, dialogText(title), qs(startFolder),
+                                          QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    while (folder.size() > 1 && folder.endsWith('/'))
+        folder.chop(1);
+    return cp(folder);
+}
+
+void MainWindow::showCaption(const std::string& caption) {
+    setWindowTitle(qs(caption));
+}
+
+void MainWindow::showStatus(int panel, const std::string& text) {
+    sBAR_->setPanelText(panel, qs(text));
+}
+
+void MainWindow::showProgress(int minimum, int maximum, int value) {
+    pBAR_->setRange(minimum, maximum, value);
+}
+
+void MainWindow::showActivity(const std::string& line) {
+    if (lstMON_->count() > 500) delete lstMON_->takeItem(0);
+    lstMON_->addItem(qs(line));
+    lstMON_->setCurrentRow(lstMON_->count() - 1);
+}
+
+void MainWindow::showBusy(bool hourglass) {
+    if (hourglass && busyDepth_ == 0) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        busyDepth_ = 1;
+    } else if (!hourglass && busyDepth_ > 0) {
+        QApplication::restoreOverrideCursor();
+        busyDepth_ = 0;
+    }
+}
+
+void MainWindow::showBusyPanel(bool visible) {
+    picBATCH_->setVisible(visible);
+    if (visible) picBATCH_->raise();
+}
+
+void MainWindow::showAlarm(bool red) {
+    alarm_ = red;
+    setBackgroundRed(red_ || alarm_);
+    if (red) repaint();
+}
+
+void MainWindow::showMode(int appMode) {
+    appMODE_NOTIFICA(appMode);
+}
+
+void MainWindow::showCommands(const std::string& kind) {
+    initBUTTONS(kind);
+}
+
+void MainWindow::drainEvents() {
+    if (scripted_) scripted_->drainEvents();
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::openFolder(const std::string& folder) {
+    if (scripted_) {
+        scripted_->openFolder(folder);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder)));
+}
+
+void MainWindow::endApplication() {
+    if (scripted_) scripted_->endApplication();
+    if (endRequested_) return;
+    endRequested_ = true;
+    // The caller returns first; the process ends from the event loop without the farewell.
+    if (isVisible())
+        QMetaObject::invokeMethod(
+            this, [this] { exitAction_(1); }, Qt::QueuedConnection);
+}
+
+} // namespace tuk::ui
