@@ -9,8 +9,9 @@
 namespace tuk {
 
 void ActivityLog::logWRITE(std::string_view text) {
-    op_.showActivity(formatDateTime(clock_.now(), "hh:mm:ss") + " " + std::string(text));
-    std::string line = formatDateTime(clock_.now(), "hh:mm:ss") + " " + std::string(text) + "\r\n";
+    const std::string shown = formatDateTime(clock_.now(), "hh:mm:ss") + " " + std::string(text);
+    op_.showActivity(shown);
+    const std::string line = shown + "\r\n";
     if (FILE* f = std::fopen(fsPath(file_).c_str(), "ab")) {
         std::fwrite(line.data(), 1, line.size(), f);
         std::fclose(f);

@@ -94,6 +94,17 @@ const Setting& SettingsGroup::at(std::string_view key) const {
     return const_cast<SettingsGroup*>(this)->at(key);
 }
 
+Setting& SettingsGroup::at(std::string_view section, std::string_view key) {
+    for (Setting& s : settings_)
+        if (equalsNoCase(s.section, section) && equalsNoCase(s.key, key)) return s;
+    throw std::logic_error("unknown setting " + std::string(section) + "." + std::string(key) + " in " +
+                           fileName_);
+}
+
+const Setting& SettingsGroup::at(std::string_view section, std::string_view key) const {
+    return const_cast<SettingsGroup*>(this)->at(section, key);
+}
+
 const std::string& SettingsGroup::text(std::string_view key) const {
     return at(key).text;
 }

@@ -55,7 +55,11 @@ public:
     bool flag(std::string_view key) const;
     Setting& at(std::string_view key);
     const Setting& at(std::string_view key) const;
+    // For groups where one key name recurs in several sections.
+    Setting& at(std::string_view section, std::string_view key);
+    const Setting& at(std::string_view section, std::string_view key) const;
     bool has(std::string_view key) const;
+    bool empty() const { return settings_.empty(); }
 
     const std::string& fileName() const { return fileName_; }
     const std::vector<Setting>& all() const { return settings_; }

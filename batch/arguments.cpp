@@ -1,0 +1,74 @@
+#include "arguments.h"
+
+#include <functional>
+#include <string_view>
+
+namespace tuk::batch {
+
+namespace {
+
+struct Option {
+    std::string_view name;
+    std::string_view valueName; // empty for a switch
+    std::string_view help;
+    std::function<void(Arguments&, const std::string&)> apply;
+};
+
+const std::vector<Option>& options() {
+    static const std::vector<Option> table = {
+        {"--settings", "", "print every resolved setting as File.Section.Key=value",
+         [](Arguments& a, const std::string&) { a.settings = true; }},
+        {"--home", "DIR", "program folder (default: the executable's folder)",
+         [](Arguments& a, const std::string& v) { a.home = v; }},
+        {"--help", "", "show this text", [](Arguments& a, const std::string&) { a.help = true; }},
+    };
+    return table;
+}
+
+} // namespace
+
+Arguments parseArguments(const std::vector<std::string>& args) {
+    Arguments out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        bool inlineValue = false;
+        if (size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+            inlineValue = true;
+        }
+        const Option* found = nullptr;
+        for (const Option& o : options())
+            if (o.name == name) found = &o;
+        if (!found) {
+            out.error = "unknown option " + args[i];
+            return out;
+        }
+        if (!found->valueName.empty() && !inlineValue) {
+            if (i + 1 >= args.size()) {
+                out.error = "missing value for " + name;
+                return out;
+            }
+            value = args[++i];
+        } else if (found->valueName.empty() && inlineValue) {
+            out.error = "option " + name + " takes no value";
+            return out;
+        }
+        found->apply(out, value);
+    }
+    if (!out.help && !out.settings) out.error = "nothing to do";
+    return out;
+}
+
+std::string usage() {
+    std::string text = "usage: tuk-spoolbatch --settings [--home DIR]\n";
+    for (const Option& o : options()) {
+        std::string left = "  " + std::string(o.name);
+        if (!o.valueName.empty()) left += " " + std::string(o.valueName);
+        left.resize(std::max<size_t>(left.size() + 1, 20), ' ');
+        text += left + std::string(o.help) + "\n";
+    }
+    return text;
+}
+
+} // namespace tuk::batch

@@ -1,0 +1,36 @@
+#include "batch_operator.h"
+
+#include "common/cp1252.h"
+#include "common/text.h"
+
+#include <ostream>
+
+namespace tuk::batch {
+
+BatchOperator::BatchOperator(BatchAnswers answers, std::ostream& err)
+    : answers_(std::move(answers)), err_(err) {}
+
+std::string terminalText(const std::string& cp1252) {
+    return cp1252ToUtf8(replaceAll(cp1252, "\r\n", "\n"));
+}
+
+Answer BatchOperator::message(const std::string& text, const std::string& title, Icon, Buttons buttons) {
+    ++messages_;
+    err_ << terminalText(title) << ": " << terminalText(text) << "\n";
+    if (buttons == Buttons::YesNo) return answers_.yes ? Answer::Yes : Answer::No;
+    return Answer::Ok;
+}
+
+std::vector<std::string> BatchOperator::openFiles(const std::string&, const std::string&, const std::string&,
+                                                  bool multiple) {
+    if (filesGiven_ || answers_.files.empty()) return {};
+    filesGiven_ = true;
+    if (!multiple) return {answers_.files.front()};
+    return answers_.files;
+}
+
+std::string BatchOperator::browseFolder(const std::string&, const std::string&) {
+    return answers_.folder;
+}
+
+} // namespace tuk::batch

@@ -1,0 +1,55 @@
+#pragma once
+// The operator of the batch program: nobody sits in front of it. Messages go to standard error as
+// "title: text" in UTF-8, dialogs are answered from the command line, and a request to end the application
+// is recorded so that the program can stop with a non-zero exit code.
+
+#include "common/operator.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tuk::batch {
+
+struct BatchAnswers {
+    std::vector<std::string> files; // the open dialog's answer (full names, core text); once
+    std::string folder;             // every folder browser's answer; empty cancels
+    bool yes = false;               // the answer to every Yes/No question
+};
+
+class BatchOperator final : public Operator {
+public:
+    explicit BatchOperator(BatchAnswers answers, std::ostream& err);
+
+    bool endRequested() const { return ended_; }
+    int messageCount() const { return messages_; }
+
+    Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
+    std::vector<std::string> openFiles(const std::string& filter, const std::string& title,
+                                       const std::string& startFolder, bool multiple) override;
+    std::string browseFolder(const std::string& title, const std::string& startFolder) override;
+    void showCaption(const std::string&) override {}
+    void showStatus(int, const std::string&) override {}
+    void showProgress(int, int, int) override {}
+    void showActivity(const std::string&) override {}
+    void showBusy(bool) override {}
+    void showBusyPanel(bool) override {}
+    void showAlarm(bool) override {}
+    void showMode(int) override {}
+    void showCommands(const std::string&) override {}
+    void drainEvents() override {}
+    void openFolder(const std::string&) override {}
+    void endApplication() override { ended_ = true; }
+
+private:
+    BatchAnswers answers_;
+    std::ostream& err_;
+    bool filesGiven_ = false;
+    bool ended_ = false;
+    int messages_ = 0;
+};
+
+// A core text for the terminal: UTF-8, CR LF as LF.
+std::string terminalText(const std::string& cp1252);
+
+} // namespace tuk::batch

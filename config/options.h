@@ -1,0 +1,26 @@
+#pragma once
+// The main options file: page layout of the line-printed letters, the payment slip's data and the two
+// archive flags. It must exist; without it the application ends.
+
+namespace tuk {
+
+class Context;
+class SettingsGroup;
+
+inline constexpr const char* kOptionsSection = "Opzioni";
+
+// The 25 keys in reading order with their rules and defaults; does nothing when already defined.
+void defineMainOptions(SettingsGroup& options);
+
+// Reads the main options into `ctx.options` and sets the archive check marks. When the file is missing
+// it shows the stop message, asks the operator to end the application and returns false.
+bool readMainOptions(Context& ctx);
+
+// Writes faiBACKUP and chiediBACKUP from the two check marks into the options file.
+void saveArchiveFlags(Context& ctx);
+// Click on the archive item: inverts it, enables the asking item exactly when archiving is on, saves.
+void toggleArchiving(Context& ctx);
+// Click on the asking item: inverts it, saves.
+void toggleAsking(Context& ctx);
+
+} // namespace tuk
