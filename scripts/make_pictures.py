@@ -46,13 +46,13 @@ WHITE = (255, 255, 255)
 # Firm and lawyer as they appear on the letterheads.
 FIRM = "BRIX ITALIA S.R.L."
 FIRM_LINE = "Materiali e sistemi per l'edilizia"
-FIRM_STREET = "Via Enrico Fermi, 24"
-FIRM_TOWN = "37135 VERONA (VR)"
-FIRM_PHONE = "Tel. 045 820 1122 - Fax 045 820 1133"
+FIRM_STREET = "Via delle Industrie, 12"
+FIRM_TOWN = "24069 BORGOLUNGO VERDE (BG)"
+FIRM_PHONE = "Tel. 035 4567890 - Fax 035 4567891"
 FIRM_VAT = "P.IVA e C.F. 03456780234"
-LAWYER = "Avv. Laura Tolven"
-LAWYER_STREET = "Via Cavour, 12 - 37121 Verona"
-LAWYER_PHONE = "Tel. 045 801 2345 - Fax 045 801 2346"
+LAWYER = "Avv. Giulia Tolven"
+LAWYER_STREET = "Via Roma, 15 - 24069 Borgolungo Verde (BG)"
+LAWYER_PHONE = "Tel. 035 4512345 - Fax 035 4512346"
 
 _font_cache = {}
 
@@ -222,17 +222,11 @@ def bezier(p0, p1, p2, p3, steps=48):
 
 
 def signature():
-    """The lawyer's signature (40 x 13 mm): a looped initial, the name and a flourish."""
+    """The lawyer's signature (40 x 13 mm): the name in a hand and a flourish."""
     s = Sheet(40, 13, 8)
-    # Looped capital L in front of the name: top loop, down stroke, foot loop, tail.
-    loop = (bezier((4.6, 4.2), (3.2, 2.2), (6.8, 0.4), (7.4, 1.6))
-            + bezier((7.4, 1.6), (8.0, 3.2), (4.4, 7.0), (3.0, 10.0))
-            + bezier((3.0, 10.0), (2.0, 11.6), (0.6, 10.4), (2.4, 9.6))
-            + bezier((2.4, 9.6), (4.6, 8.8), (6.6, 10.6), (8.6, 9.0)))
-    s.polyline(loop, 0.34, INK)
-    name = "aura Tolven"
-    points = s.fitted_points(name, "hand", 17, 29.5)
-    s.text(8.6, 8.4, name, "hand", points, INK)
+    name = "Giulia Tolven"
+    points = s.fitted_points(name, "hand", 17, 35.5)
+    s.text(2.0, 8.4, name, "hand", points, INK)
     # Underline flourish running back under the name.
     sweep = (bezier((9.0, 10.6), (16.0, 12.4), (30.0, 11.2), (38.6, 8.0))
              + bezier((38.6, 8.0), (39.6, 7.5), (37.0, 7.4), (33.5, 9.0)))
@@ -374,9 +368,9 @@ def save_jpeg(image, path, quality=86, subsampling=0):
 # start (the text runs up the page), size in points, sample text.
 SLIP_FIELDS = [
     (121.5, 228, 10, "40506070"), (121.5, 135, 11, "40506070"),
-    (138, 273, 10, "BRIX ITALIA S.R.L. 37135 VERONA"), (142, 273, 10, "VIA ENRICO FERMI, 24"),
+    (138, 273, 10, "BRIX ITALIA S.R.L. 24069 BORGOLUNGO VERDE"), (142, 273, 10, "VIA DELLE INDUSTRIE 12"),
     (127, 158.5, 11, "TD896"),
-    (138, 158.5, 11, "BRIX ITALIA S.R.L. 37135 VERONA"), (142, 158.5, 11, "VIA ENRICO FERMI, 24"),
+    (138, 158.5, 11, "BRIX ITALIA S.R.L. 24069 BORGOLUNGO VERDE"), (142, 158.5, 11, "VIA DELLE INDUSTRIE 12"),
     (201, 50, 11, "40506070<  896>"),
     (151, 273, 10, "FERRAMENTA ROSSI & FIGLI SNC"), (155, 273, 10, "VIA GARIBALDI 118/B"),
     (159, 273, 10, "20121 MILANO MI"),
