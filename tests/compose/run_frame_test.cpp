@@ -31,7 +31,8 @@ public:
     std::vector<RequiredPicture> requiredPictures() const override { return pictures; }
     size_t gather(const Model& m, size_t start, const std::function<void(size_t)>& scanned) override {
         size_t i = start + 1;
-        while (i < m.rowCount() && !isDocumentEnd(m.rowText(i))) scanned(i++);
+        while (i < m.rowCount() && !isDocumentEnd(m.rowText(i)))
+            scanned(i++);
         name = std::string(m.rowText(start + 1));
         code = std::string(m.rowText(start + 2));
         return std::min(i, m.rowCount() - 1);
@@ -96,7 +97,8 @@ TEST_F(RunFrameTest, NamesFilesAfterStemNameTagAndCodeAndWritesCsvAndLog) {
 TEST_F(RunFrameTest, SelectionWithNothingTickedMakesNoPdfButStillTheCsvAndLog) {
     addDocument("BIANCHI", "1", 1);
     model.recipients.push_back({"x", "no doc column", "", "", "", "", "", "", ""});
-    for (size_t i = 0; i < model.rowCount(); ++i) model.setRowTicked(i, false);
+    for (size_t i = 0; i < model.rowCount(); ++i)
+        model.setRowTicked(i, false);
     RunResult r = runPerDocument(ctx, model, composer, true);
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     EXPECT_EQ(r.pdfCount, 0);
@@ -114,7 +116,8 @@ TEST_F(RunFrameTest, DocumentsMappingToOneNameGetDistinctFiles) {
     RunResult r = runPerDocument(ctx, model, composer, true);
     ASSERT_EQ(r.pdfFiles.size(), 2u);
     EXPECT_NE(r.pdfFiles[0], r.pdfFiles[1]);
-    for (const auto& f : r.pdfFiles) EXPECT_TRUE(fs::exists(fsPath(f))) << f;
+    for (const auto& f : r.pdfFiles)
+        EXPECT_TRUE(fs::exists(fsPath(f))) << f;
 }
 
 TEST_F(RunFrameTest, FolderChoice) {
@@ -161,9 +164,11 @@ TEST(NameTag, ReplacesPadsAndCuts) {
     struct Case {
         const char* name;
         const char* tag;
-    } cases[] = {{"ROSSI MARIO SRL", "ROSSI-MARI"}, {"BIANCHI", "BIANCHI---"}, {"ABCDEFGHIJ", "ABCDEFGHIJ"},
-                 {"A.B/C", "A-B-C-----"},          {"O'NEIL \"X\"|\\", "O-NEIL--X-"}, {"", "----------"}};
-    for (const Case& c : cases) EXPECT_EQ(nameTag(c.name), c.tag) << c.name;
+    } cases[] = {{"ROSSI MARIO SRL", "ROSSI-MARI"}, {"BIANCHI", "BIANCHI---"},
+                 {"ABCDEFGHIJ", "ABCDEFGHIJ"},      {"A.B/C", "A-B-C-----"},
+                 {"O'NEIL \"X\"|\\", "O-NEIL--X-"}, {"", "----------"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(nameTag(c.name), c.tag) << c.name;
 }
 
 } // namespace
