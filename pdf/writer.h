@@ -1,0 +1,250 @@
+#pragma once
+// pdfWRITER: writes one PDF 1.3 file from drawing calls. Positions are user units (SetScale) from the
+// top-left corner of the margin box, y downward. Output is streamed: objects go out as they complete,
+// only the open page's content and small tables stay in memory.
+
+#include "common/format.h"
+#include "pdf/output_sink.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tuk::pdf {
+
+// Error numbers recorded in ErrNumber.
+inline constexpr int kErrFileNotFound = 53;
+inline constexpr int kErrDeviceIo = 57;
+inline constexpr int kErrNoOpenDocument = 52;
+inline constexpr int kErrFileAccess = 75;
+inline constexpr int kErrBadFormat = 321;
+
+struct FontSlot {
+    std::string key;          // upper-case key, with the encoding identifies the slot
+    std::string resourceName; // "/" prefix key-text, as written in the resources
+    bool trueType = false;
+    std::string baseFont;
+    std::array<int16_t, 256> widths{};
+    int16_t lineHeight = 0;
+    int16_t descent = 0;
+    int encoding = 0;
+    std::string differences;
+    int objectNumber = 0; // 0 while not yet written (selected before BeginDoc)
+};
+
+struct ImageSlot {
+    std::string name; // upper-cased file name
+    int frame = 1;
+    int width = 0, height = 0;
+    int kind = 0;
+    int objectNumber = 0; // 0 when the picture could not be loaded
+};
+
+struct TagSlot {
+    std::string name;
+    std::string family; // empty: inherit
+    double size = 0;    // 0: inherit
+    int style = -1;     // -1: inherit, else or-ed with the enclosing style
+    int encoding = 0;
+    std::string fontColor, backColor; // internal colours, empty: inherit
+};
+
+class pdfWRITER {
+public:
+    pdfWRITER();
+    ~pdfWRITER();
+    pdfWRITER(const pdfWRITER&) = delete;
+    pdfWRITER& operator=(const pdfWRITER&) = delete;
+
+    // Document.
+    std::string BeginDoc(std::string_view strFileName);
+    // Writes to a caller's sink (kept by the caller until EndDoc or Abort); name is only reported back.
+    void BeginDoc(OutputSink& sink, std::string_view name = "");
+    // Finishes and closes the file. False when the file could not be created or written completely;
+    // the error properties then say why.
+    bool EndDoc();
+    void Abort();
+    void SetDocProperty(std::string_view DocTitle, std::string_view DocSubject, std::string_view DocAuthor,
+                        std::string_view DocCreator, std::string_view DocProducer,
+                        std::string_view DocKeywords);
+    void SetPageView(int ViewMode);
+    // Repeatable output: this creation time and resource prefix number instead of the clock and a random one.
+    void SetRepeatable(const DateTime& creation, uint32_t prefixNumber);
+
+    int ErrNumber() const { return errNumber_; }
+    const std::string& ErrSource() const { return errSource_; }
+    const std::string& ErrDescription() const { return errDescription_; }
+
+    // Compression: bits 0-7 filter flags (1 run-length, 2 deflate, 4 LZW, 8 ASCII85, 16 ASCII hex),
+    // bits 8-11 deflate search level 0-5.
+    void SetCompression(int ForText, int ForImage, int ForEmbeddedFile);
+
+    // Geometry.
+    void SetScale(int ScaleMode, double UserFactor = 0);
+    void SetPaperSize(int PaperSize, double UserWidth = 0, double UserHeight = 0);
+    void SetMargins(double Left, double Right, double Top, double Bottom, bool ClipPage);
+    double GetPageWidth(bool KeepMargins) const;
+    double GetPageHeight(bool KeepMargins) const;
+    void SetXY(double x, double y);
+    double GetX() const { return curX_ / scale_; }
+    double GetY() const { return curY_ / scale_; }
+    int BeginPage(int& PageNumber);
+    int BeginPage();
+    void EndPage();
+    void DrawLine(double X1, double Y1, double X2, double Y2, int Options = 0);
+    void DrawRect(double X, double Y, double xDim, double YDim, int Options = 0, int Border = 255,
+                  double Ray = 0);
+    void SetLineWidth(double width);
+    void BeginSpace(double NewX, double NewY, double ScaleX = 1, double ScaleY = 1, double Angle = 0);
+    void AxisRotation(double Angle);
+    void EndSpace();
+
+    // Fonts.
+    std::string AddFont(std::string_view TTFFile, std::string_view FontAlias, bool Embedded, int Encoding);
+    void setFONT(std::string_view FontFamily, double Size, int Style = 0, int Encoding = 0);
+
+    // Text.
+    double MeasureText(std::string_view text, int fontSlot, double size) const;
+    void TextRun(double x, double y, std::string_view text, int align);
+    void DrawText(double X, double Y, std::string_view Text, int Align = 1);
+    void SetTextTag(std::string_view TagName, std::string_view FontFamily, double FontSize, int FontStyle,
+                    int Encoding, std::string_view FontColor, std::string_view BackColor);
+    void SetBoxStyle(double LineSpacing, double Indentation, double PaddingLeft, double PaddingTop,
+                     double PaddingRight, double PaddingBottom, int BoxBorder, double Ray);
+    // Returns the coded text that did not fit (empty when everything was drawn).
+    std::string DrawTextRich(double X, double Y, double Width, double Height, std::string_view Text,
+                             int Align, int Options);
+    double GetTextWidth(std::string_view Phrase) const;
+    double GetTextHeight() const;
+    static std::string ParseColor(std::string_view spec);
+
+    // Images.
+    void DrawImage(std::string_view Filename, double DestX, double DestY, double ImgWidth, double ImgHeight,
+                   int FrameNumber = 1, std::string_view ColorMask = "", bool MantainRatio = false);
+
+    static std::string NumText(double x);
+    static std::string PdfString(std::string_view text);
+
+    // Read-only views for callers and tests.
+    const std::string& ResPrefix() const { return resPrefix_; }
+    const std::string& CreationDate() const { return creationDate_; }
+    const std::vector<FontSlot>& Fonts() const { return fonts_; }
+    int CurrentFontSlot() const { return fontSlot_; }
+
+private:
+    struct Colour {
+        std::string text; // internal form; empty = no colour
+        bool none = false;
+    };
+    struct SavedState {
+        float scale;
+        float x, y;
+        Colour fill, line, text;
+        float lineWidth;
+        std::string fontFamily;
+        double fontSize;
+        int fontStyle, fontEncoding;
+    };
+    struct PageRecord {
+        int objectNumber = 0;
+        std::string tail;
+    };
+    struct RichLayout;
+
+    // File frame.
+    void startOutput();
+    void emit(std::string_view bytes);
+    void PutLine(std::string_view text);
+    int NewObject(int n = 0);
+    void CloseObject();
+    void PutStream(std::string_view data, std::string_view filterNames, int64_t length1, int kind);
+    void RecordError(int number, std::string_view operation, std::string_view path);
+    std::string metadataPacket() const;
+    std::string resourceDictionary() const;
+    void writeTrailerObjects();
+    bool documentOpen(std::string_view operation);
+
+    // Content.
+    void AddContent(std::string_view line);
+    std::string UserNumText(double x) const { return NumText(x * scale_); }
+    void PaintOp(int Options);
+    void FillColorOp(const Colour& c);
+    void LineColorOp(const Colour& c);
+    void colourOp(const Colour& c, bool stroke);
+    void PushState();
+    void PopState();
+
+    // Fonts.
+    int findFont(std::string_view key, int encoding) const;
+    void LoadStdWidths(FontSlot& slot, std::string_view family, int style, int encoding) const;
+    int WriteFontObject(FontSlot& slot, std::string_view fileBytes, int64_t fileLength,
+                        std::string_view descriptor);
+    void ensureFont();
+
+    // Images.
+    bool LoadJpeg(std::string_view path, std::string& bytes, int& width, int& height, int& components);
+    int WriteImageObject(int slot, std::string_view bytes, int width, int height,
+                         std::string_view colourSpace, std::string_view filterNames);
+
+    // Rich text.
+    void layoutRich(RichLayout& box, std::string_view coded);
+    void closeRichWord(RichLayout& box, size_t level, bool withBlank);
+
+    // Output.
+    OutputSink* out_ = nullptr;
+    std::unique_ptr<FileSink> ownedFile_;
+    uint64_t offset_ = 0;
+    bool outputFailed_ = false;
+    std::string path_;
+
+    // Document.
+    int highest_ = 0;
+    std::vector<uint64_t> xref_;
+    std::string title_, subject_, keywords_, author_, creator_, producer_;
+    std::string creationDate_, identifier_, resPrefix_;
+    std::optional<DateTime> fixedCreation_;
+    std::optional<uint32_t> fixedPrefix_;
+    int pageView_ = 0, currentPageView_ = 0;
+    int pageCount_ = 0;
+    int pageInsertAt_ = 0;
+    bool pageOpen_ = false;
+    std::vector<PageRecord> pages_;
+    std::string content_;
+    std::string fontResources_, imageResources_;
+    std::array<int, 3> compressFlags_{};
+    std::array<int, 3> compressLevel_{};
+    int errNumber_ = 0;
+    std::string errSource_, errDescription_;
+
+    // Geometry and drawing.
+    float scale_ = 1;
+    float pageWidth_ = 596, pageHeight_ = 842;
+    float marginLeft_ = 0, marginRight_ = 0, marginTop_ = 0, marginBottom_ = 0;
+    bool clip_ = false;
+    float curX_ = 0, curY_ = 0;
+    float lineWidth_ = 0;
+    Colour fill_, line_, text_;
+    std::vector<SavedState> stack_;
+
+    // Fonts and text.
+    std::vector<FontSlot> fonts_;
+    std::string fontFamily_;
+    double fontSize_ = 10;
+    int fontStyle_ = 0, fontEncoding_ = 0;
+    int fontSlot_ = 0; // 1-based, 0 = none
+    float charSpacing_ = 0, wordSpacing_ = 0, horizontalScaling_ = 100;
+    float lineSpacing_ = 1, indentation_ = 0;
+    float paddingLeft_ = 0, paddingTop_ = 0, paddingRight_ = 0, paddingBottom_ = 0;
+    int boxBorder_ = 15;
+    float ray_ = 0;
+    std::vector<TagSlot> tags_;
+
+    // Images.
+    std::vector<ImageSlot> images_;
+};
+
+} // namespace tuk::pdf

@@ -1,0 +1,189 @@
+// Font slots: standard families by name and style, TrueType files added under an alias, font objects.
+
+#include "common/fs_name.h"
+#include "common/text.h"
+#include "pdf/fonts/code_pages.h"
+#include "pdf/fonts/font_tables.h"
+#include "pdf/fonts/truetype.h"
+#include "pdf/pdf_text.h"
+#include "pdf/writer.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tuk::pdf {
+
+namespace {
+
+std::string withoutBlanks(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ') out += c;
+    return out;
+}
+
+// The family a name selects: a standard family's own spelling, or the name itself (a TrueType alias).
+std::string familyFor(std::string_view compact) {
+    const std::string upper = toUpper(compact);
+    if (upper == "TIMES" || upper == "TIMESNEWROMAN") return "TimesNewRoman";
+    if (upper == "COURIER" || upper == "COURIERNEW") return "CourierNew";
+    if (upper == "HELVETICA" || upper == "ARIAL") return "Arial";
+    if (upper == "SYMBOL") return "Symbol";
+    if (upper == "ZAPFDINGBATS") return "ZapfDingbats";
+    return std::string(compact);
+}
+
+bool hasStyles(std::string_view family) {
+    return family == "TimesNewRoman" || family == "CourierNew" || family == "Arial";
+}
+
+bool isSymbolic(std::string_view family) {
+    return family == "Symbol" || family == "ZapfDingbats";
+}
+
+std::string styleSuffix(int style) {
+    switch (style & 3) {
+    case 1:
+        return ",Bold";
+    case 2:
+        return ",Italic";
+    case 3:
+        return ",BoldItalic";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+int pdfWRITER::findFont(std::string_view key, int encoding) const {
+    for (size_t i = 0; i < fonts_.size(); ++i)
+        if (fonts_[i].encoding == encoding && fonts_[i].key == key) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void pdfWRITER::LoadStdWidths(FontSlot& slot, std::string_view family, int style, int encoding) const {
+    const StdFontMetrics m = standardFontMetrics(family, style & 3, encoding);
+    std::copy(m.widths, m.widths + 256, slot.widths.begin());
+    slot.lineHeight = m.lineHeight;
+    slot.descent = m.descent;
+}
+
+void pdfWRITER::setFONT(std::string_view FontFamily, double Size, int Style, int Encoding) {
+    fontFamily_ = FontFamily;
+    fontStyle_ = Style;
+    fontEncoding_ = Encoding;
+    if (Size != 0) fontSize_ = Size;
+    if (fontSize_ == 0) fontSize_ = 10;
+
+    const std::string family = familyFor(withoutBlanks(FontFamily));
+    std::string keyText = family;
+    if (hasStyles(family)) {
+        keyText += styleSuffix(Style);
+        if (Encoding != 0) keyText += "-" + std::to_string(Encoding);
+    }
+    const std::string key = toUpper(keyText);
+    int slot = findFont(key, Encoding);
+    if (slot == 0) {
+        FontSlot s;
+        s.key = key;
+        s.resourceName = "/" + resPrefix_ + pdfNameText(keyText);
+        s.encoding = Encoding;
+        if (Encoding != 0 && !isSymbolic(family)) s.differences = DifferencesFor(Encoding);
+        // Unknown names (an alias that was never added) print with Arial's metrics under Arial's name.
+        const std::string metricsFamily = (hasStyles(family) || isSymbolic(family)) ? family : "Arial";
+        LoadStdWidths(s, metricsFamily, Style, Encoding);
+        s.baseFont = isSymbolic(family) ? family : metricsFamily + styleSuffix(Style);
+        fonts_.push_back(std::move(s));
+        slot = static_cast<int>(fonts_.size());
+        if (out_) WriteFontObject(fonts_.back(), {}, 0, {});
+    }
+    fontSlot_ = slot;
+}
+
+void pdfWRITER::ensureFont() {
+    if (fontSlot_ == 0) setFONT("Arial", fontSize_, fontStyle_, 0);
+}
+
+int pdfWRITER::WriteFontObject(FontSlot& slot, std::string_view fileBytes, int64_t fileLength,
+                               std::string_view descriptor) {
+    const int n = NewObject();
+    slot.objectNumber = n;
+    fontResources_ += slot.resourceName + " " + std::to_string(n) + " 0 R ";
+    const std::string baseFont = pdfNameText(slot.baseFont);
+    PutLine(std::string("<< /Type /Font /Subtype /") + (slot.trueType ? "TrueType" : "Type1") + " /Name " +
+            slot.resourceName + " /BaseFont /" + baseFont + " /FirstChar 32 /LastChar 255");
+    if (!isSymbolic(slot.baseFont))
+        PutLine("/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding " +
+                (slot.differences.empty() ? std::string() : "/Differences " + slot.differences) + " >>");
+    if (!slot.trueType) {
+        PutLine(" >>");
+        CloseObject();
+        return n;
+    }
+    std::string widths = "/FontDescriptor " + std::to_string(n + 1) + " 0 R\r/Widths [";
+    for (int b = 32; b < 256; ++b) {
+        widths += " " + std::to_string(slot.widths[static_cast<size_t>(b)]);
+        if (b % 16 == 15) widths += '\r';
+    }
+    widths += "]\r>>";
+    PutLine(widths);
+    CloseObject();
+
+    NewObject(n + 1);
+    PutLine("<< /Type /FontDescriptor /FontName /" + baseFont + " " + std::string(descriptor) + " ");
+    if (fileLength > 0) {
+        PutLine("/FontFile2 " + std::to_string(n + 2) + " 0 R >>");
+        CloseObject();
+        NewObject(n + 2);
+        PutLine("<<");
+        PutStream(fileBytes, "", fileLength, 2);
+        CloseObject();
+    } else {
+        PutLine(" >>");
+        CloseObject();
+    }
+    return n;
+}
+
+std::string pdfWRITER::AddFont(std::string_view TTFFile, std::string_view FontAlias, bool Embedded,
+                               int Encoding) {
+    const std::string path(TTFFile);
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(fsPath(path), ec)) {
+        RecordError(kErrFileNotFound, "AddFont", path);
+        return "";
+    }
+    if (!documentOpen("AddFont")) return "";
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) {
+        RecordError(kErrFileAccess, "AddFont", path);
+        return "";
+    }
+    TrueTypeFont font;
+    std::string problem;
+    if (!readTrueType(bytes, Encoding, font, problem)) {
+        RecordError(kErrBadFormat, "AddFont", path);
+        return "";
+    }
+    std::string alias(FontAlias);
+    if (alias.empty()) alias = font.name.empty() ? "TrueTypeFont" : font.name;
+    const std::string key = toUpper(alias);
+    if (findFont(key, Encoding) != 0) return alias; // already registered in this document
+
+    FontSlot slot;
+    slot.key = key;
+    slot.resourceName = "/" + resPrefix_ + pdfNameText(alias);
+    slot.trueType = true;
+    slot.baseFont = font.name.empty() ? withoutBlanks(alias) + font.baseFont : font.baseFont;
+    slot.widths = font.widths;
+    slot.lineHeight = static_cast<int16_t>(font.ascent + std::abs(font.descent));
+    slot.descent = static_cast<int16_t>(font.descent);
+    slot.encoding = Encoding;
+    if (Encoding != 0) slot.differences = DifferencesFor(Encoding);
+    fonts_.push_back(std::move(slot));
+    WriteFontObject(fonts_.back(), bytes, Embedded ? static_cast<int64_t>(bytes.size()) : 0, font.descriptor);
+    return alias;
+}
+
+} // namespace tuk::pdf

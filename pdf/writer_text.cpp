@@ -1,0 +1,120 @@
+// Measuring and drawing single strings; tags and box style for rich text.
+
+#include "pdf/colors.h"
+#include "pdf/pdf_text.h"
+#include "pdf/writer.h"
+
+namespace tuk::pdf {
+
+namespace {
+constexpr size_t kMaxTags = 255;
+}
+
+double pdfWRITER::MeasureText(std::string_view text, int fontSlot, double size) const {
+    if (fontSlot <= 0 || static_cast<size_t>(fontSlot) > fonts_.size()) return 0;
+    const auto& widths = fonts_[static_cast<size_t>(fontSlot) - 1].widths;
+    long long sum = 0;
+    size_t blanks = 0;
+    for (char c : text) {
+        sum += widths[static_cast<unsigned char>(c)];
+        blanks += c == ' ';
+    }
+    const double points = static_cast<double>(sum) * size / 1000 +
+                          static_cast<double>(blanks) * wordSpacing_ +
+                          static_cast<double>(text.size()) * charSpacing_;
+    return points * horizontalScaling_ / 100 / scale_;
+}
+
+double pdfWRITER::GetTextWidth(std::string_view Phrase) const {
+    return MeasureText(Phrase, fontSlot_, fontSize_);
+}
+
+double pdfWRITER::GetTextHeight() const {
+    if (fontSlot_ == 0) return 0;
+    return fontSize_ * fonts_[static_cast<size_t>(fontSlot_) - 1].lineHeight / 1000 / scale_;
+}
+
+void pdfWRITER::TextRun(double x, double y, std::string_view text, int align) {
+    ensureFont();
+    const double w = MeasureText(text, fontSlot_, fontSize_);
+    const double offset = align == 2 ? -w : align == 4 ? -w / 2 : 0;
+    curX_ = static_cast<float>((x + offset + w) * scale_);
+    curY_ = static_cast<float>(y * scale_);
+    if (!pageOpen_) return;
+
+    const std::string x0 = NumText((x + offset) * scale_);
+    const std::string baseline = UserNumText(y);
+    const bool switchColour = text_.text != fill_.text;
+    if (switchColour) FillColorOp(text_);
+    const FontSlot& slot = fonts_[static_cast<size_t>(fontSlot_) - 1];
+    AddContent("BT");
+    AddContent(slot.resourceName + " " + NumText(fontSize_) + " Tf ");
+    AddContent("1 0 0 -1 " + x0 + " " + baseline + " Tm");
+    std::string show = "(";
+    appendPdfStringBody(show, text);
+    show += ") Tj";
+    AddContent(show);
+    AddContent("ET");
+
+    if (fontStyle_ & (4 | 8 | 16)) {
+        AddContent("q");
+        if (text_.text != line_.text) LineColorOp(text_);
+        AddContent(NumText(fontSize_ / 16) + " w ");
+        AddContent("1 0 0 1 " + x0 + " " + baseline + " cm");
+        const std::string width = UserNumText(w);
+        const auto decoration = [&](double at) {
+            const std::string y0 = NumText(at);
+            AddContent("0 " + y0 + " m " + width + " " + y0 + " l S");
+        };
+        if (fontStyle_ & 4) decoration(fontSize_ / 8);
+        if (fontStyle_ & 8) decoration(-0.8 * fontSize_);
+        if (fontStyle_ & 16) decoration(-0.3 * fontSize_);
+        AddContent("Q");
+    }
+    if (switchColour) FillColorOp(fill_);
+}
+
+void pdfWRITER::DrawText(double X, double Y, std::string_view Text, int Align) {
+    TextRun(X, Y, Text, Align & 7);
+}
+
+std::string pdfWRITER::ParseColor(std::string_view spec) {
+    return parseColor(spec);
+}
+
+void pdfWRITER::SetTextTag(std::string_view TagName, std::string_view FontFamily, double FontSize,
+                           int FontStyle, int Encoding, std::string_view FontColor,
+                           std::string_view BackColor) {
+    if (TagName.empty()) {
+        tags_.clear();
+        return;
+    }
+    TagSlot tag;
+    tag.name = TagName;
+    tag.family = FontFamily;
+    tag.size = FontSize;
+    tag.style = FontStyle;
+    tag.encoding = Encoding;
+    tag.fontColor = FontColor.empty() ? "" : ParseColor(FontColor);
+    tag.backColor = BackColor.empty() ? "" : ParseColor(BackColor);
+    for (auto& existing : tags_)
+        if (existing.name == tag.name) {
+            existing = std::move(tag);
+            return;
+        }
+    if (tags_.size() < kMaxTags) tags_.push_back(std::move(tag));
+}
+
+void pdfWRITER::SetBoxStyle(double LineSpacing, double Indentation, double PaddingLeft, double PaddingTop,
+                            double PaddingRight, double PaddingBottom, int BoxBorder, double Ray) {
+    if (LineSpacing >= 0) lineSpacing_ = static_cast<float>(LineSpacing);
+    indentation_ = static_cast<float>(Indentation * scale_);
+    paddingLeft_ = static_cast<float>(PaddingLeft * scale_);
+    paddingTop_ = static_cast<float>(PaddingTop * scale_);
+    paddingRight_ = static_cast<float>(PaddingRight * scale_);
+    paddingBottom_ = static_cast<float>(PaddingBottom * scale_);
+    boxBorder_ = BoxBorder;
+    ray_ = static_cast<float>(Ray);
+}
+
+} // namespace tuk::pdf
