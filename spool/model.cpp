@@ -1,0 +1,117 @@
+#include "model.h"
+
+#include "common/format.h"
+
+#include <algorithm>
+
+namespace tuk {
+
+namespace {
+constexpr std::string_view kCodes[] = {
+    "",       "",       "difB01", "difB02", "difB03", "difB04", "difC01", "difD01",
+    "difF01", "difI01", "difK01", "difL02", "difM03", "difN04", "  des",  "  de2",
+    "  ind",  "  cap",  "  loc",  "  cli",  "  deb",  "  fat",  "  tot",  " data",
+    " dest",  " des2",  " prov",  "  cod",  " dati",  " inte",  " spes",
+};
+static_assert(std::size(kCodes) == static_cast<size_t>(RowCode::spes) + 1);
+
+bool startsWith9(std::string_view text, std::string_view marker) {
+    return text.substr(0, 9) == marker;
+}
+} // namespace
+
+std::string_view rowCodeText(RowCode code) {
+    return kCodes[static_cast<size_t>(code)];
+}
+
+bool isDocumentStart(std::string_view t) {
+    return startsWith9(t, "* NEW DOC");
+}
+bool isPageStart(std::string_view t) {
+    return startsWith9(t, "* NEW PAG");
+}
+bool isDocumentEnd(std::string_view t) {
+    return startsWith9(t, "* END DOC");
+}
+
+std::string newDocMarker() {
+    return "* NEW DOC " + std::string(70, '-');
+}
+std::string endDocMarker() {
+    return "* END DOC " + std::string(70, '-');
+}
+std::string diffideStartMarker(char digit) {
+    return (digit == '1' ? "* NEW DOC " : "* NEW PAG ") + std::string(69, '-') + digit;
+}
+
+std::string Model::rowId(size_t row) const {
+    const Row& r = rows_[row];
+    if (r.code == RowCode::DocNumber) return formatZeros(r.document, documentDigits_);
+    return std::string(rowCodeText(r.code));
+}
+
+void Model::addRow(RowCode code, std::string_view text, uint32_t document) {
+    rows_.push_back({rowTexts_.add(text), document, code, true});
+}
+
+size_t Model::nodePosition(size_t n) const {
+    const TreeNode& node = nodes_[n];
+    if (node.parent != kNoNode) return n - node.parent - 1;
+    auto it = std::lower_bound(documentNodes_.begin(), documentNodes_.end(), static_cast<uint32_t>(n));
+    return static_cast<size_t>(it - documentNodes_.begin());
+}
+
+std::string Model::nodeKey(size_t n) const {
+    return formatZeros(nodes_[n].row + 1LL, 6) + "_" + formatZeros(static_cast<long long>(n) + 1, 6) + "_" +
+           keyStamp_;
+}
+
+uint32_t Model::addNode(uint32_t parent, uint32_t row, std::string_view text, uint8_t image) {
+    uint32_t index = static_cast<uint32_t>(nodes_.size());
+    nodes_.push_back({nodeTexts_.add(text), row, parent, 0, image, false});
+    if (parent == kNoNode)
+        documentNodes_.push_back(index);
+    else
+        ++nodes_[parent].childCount;
+    return index;
+}
+
+void Model::clearRows() {
+    rows_.clear();
+    rows_.shrink_to_fit();
+    rowTexts_.clear();
+}
+
+void Model::clearTree() {
+    nodes_.clear();
+    nodes_.shrink_to_fit();
+    documentNodes_.clear();
+    documentNodes_.shrink_to_fit();
+    nodeTexts_.clear();
+}
+
+void Model::clear() {
+    clearRows();
+    clearTree();
+    recipients.clear();
+    recipients.shrink_to_fit();
+    meta.clear();
+    meta.shrink_to_fit();
+}
+
+size_t Model::memoryBytes() const {
+    size_t bytes = rows_.capacity() * sizeof(Row) + rowTexts_.capacityBytes() +
+                   nodes_.capacity() * sizeof(TreeNode) + documentNodes_.capacity() * sizeof(uint32_t) +
+                   nodeTexts_.capacityBytes();
+    auto heap = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; };
+    bytes += recipients.capacity() * sizeof(Recipient);
+    for (const Recipient& r : recipients)
+        for (const std::string& s : r)
+            bytes += heap(s);
+    bytes += meta.capacity() * sizeof(std::string);
+    for (const std::string& s : meta)
+        bytes += heap(s);
+    return bytes;
+}
+
+} // namespace tuk

@@ -1,0 +1,169 @@
+#pragma once
+// The loaded-document model: everything a spool load produces and the window, the list operations and the
+// composers work on.
+//
+//  - rows        the row list `lstSRC`: code ("id" column), text ("riga" column) and tick, in file order;
+//  - recipients  the recipient table `lvwDATA`: one row of nine columns per document;
+//  - tree        the DIFFIDE document tree `tvwSRC`: document nodes, each followed by its children;
+//  - meta        the recipient lines `lstMETA` of the legacy readers.
+//
+// Ownership: the Model owns all of it as plain values; texts are Windows-1252 bytes. The model is owned by
+// its caller (the window, the batch program, a test); a load clears and refills it in place. A string_view
+// handed out by rowText or nodeText stays valid until the rows (or the tree) are cleared, even across
+// setRowText.
+//
+// Indexes are 0-based here. The row index the program shows and writes into node keys is this index + 1.
+
+#include "spool/text_store.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tuk {
+
+// The "id" column of a row: a code of the code table, a document number or nothing.
+enum class RowCode : uint8_t {
+    None,      // empty: print rows, blank rows, most document-end rows
+    DocNumber, // the row's document number, zero-padded to Model::documentDigits()
+    difB01,
+    difB02,
+    difB03,
+    difB04,
+    difC01,
+    difD01,
+    difF01,
+    difI01,
+    difK01,
+    difL02,
+    difM03,
+    difN04,
+    des,
+    de2,
+    ind,
+    cap,
+    loc,
+    cli,
+    deb,
+    fat,
+    tot, // "  des" ...
+    data,
+    dest,
+    des2,
+    prov,
+    cod,
+    dati,
+    inte,
+    spes,
+};
+
+// The exact text of a code ("difB01", "  des", " data" ...); empty for None and DocNumber.
+std::string_view rowCodeText(RowCode code);
+
+// Marker rows are told by the first nine characters of their text.
+bool isDocumentStart(std::string_view rowText); // "* NEW DOC"
+bool isPageStart(std::string_view rowText);     // "* NEW PAG"
+bool isDocumentEnd(std::string_view rowText);   // "* END DOC"
+
+// Marker texts as the readers write them.
+std::string newDocMarker();                 // "* NEW DOC " and 70 "-"
+std::string endDocMarker();                 // "* END DOC " and 70 "-"
+std::string diffideStartMarker(char digit); // "* NEW DOC " or, past page 1, "* NEW PAG ", 69 "-", the digit
+inline constexpr std::string_view kDiffideEndMarker = "* END DOC ";
+
+// Recipient-table columns: "id", "destinatario", "indirizzo", "CAP", "località", "pr", "pag", "dim", "doc".
+inline constexpr int kRecipientColumns = 9;
+using Recipient = std::array<std::string, kRecipientColumns>;
+
+// Images of the DIFFIDE tree.
+enum NodeImage : uint8_t {
+    kImagePage = 1,      // " --------------- nuova pagina"
+    kImageReady = 3,     // document ready, or an invoice already due
+    kImageHeld = 4,      // document held back, or an invoice due this month or later
+    kImageData = 5,      // address, date and total lines
+    kImageNoInvoice = 6, // document without invoice rows
+};
+
+struct TreeNode {
+    TextStore::Ref text;
+    uint32_t row = 0;        // the row the node was made from (its key starts with row + 1)
+    uint32_t parent = 0;     // kNoNode for a document node
+    uint32_t childCount = 0; // children follow their document node directly
+    uint8_t image = 0;
+    bool tick = false;
+};
+
+class Model {
+public:
+    static constexpr uint32_t kNoNode = UINT32_MAX;
+
+    // ---- rows ----
+    size_t rowCount() const { return rows_.size(); }
+    std::string_view rowText(size_t row) const { return rowTexts_.get(rows_[row].text); }
+    RowCode rowCode(size_t row) const { return rows_[row].code; }
+    uint32_t rowDocument(size_t row) const { return rows_[row].document; }
+    // The "id" column as shown: the code text or the zero-padded document number.
+    std::string rowId(size_t row) const;
+    bool rowTicked(size_t row) const { return rows_[row].tick; }
+
+    // Every row is added ticked. `document` is the number shown for RowCode::DocNumber.
+    void addRow(RowCode code, std::string_view text, uint32_t document = 0);
+    // These change one row only; tick propagation is in list_ops.h.
+    void setRowTicked(size_t row, bool tick) { rows_[row].tick = tick; }
+    void setRowText(size_t row, std::string_view text) { rows_[row].text = rowTexts_.add(text); }
+
+    // Width of document numbers: 6 for DIFFIDE, 5 for every other kind.
+    int documentDigits() const { return documentDigits_; }
+    void setDocumentDigits(int digits) { documentDigits_ = digits; }
+
+    // ---- recipient table and recipient lines: plain values, changed freely ----
+    std::vector<Recipient> recipients;
+    std::vector<std::string> meta;
+
+    // ---- DIFFIDE tree ----
+    size_t nodeCount() const { return nodes_.size(); }
+    const TreeNode& node(size_t n) const { return nodes_[n]; }
+    std::string_view nodeText(size_t n) const { return nodeTexts_.get(nodes_[n].text); }
+    // Indexes of the document nodes, in order.
+    const std::vector<uint32_t>& documentNodes() const { return documentNodes_; }
+    // Position of a node among its siblings.
+    size_t nodePosition(size_t n) const;
+    // The node key: the row index + 1 as six digits, "_", a running number, "_", the time of the build.
+    // Unique within the tree; only the first six characters carry meaning.
+    std::string nodeKey(size_t n) const;
+
+    // Adds a document node (parent kNoNode) or a child of the last document node; returns its index.
+    uint32_t addNode(uint32_t parent, uint32_t row, std::string_view text, uint8_t image);
+    void setNodeImage(size_t n, uint8_t image) { nodes_[n].image = image; }
+    void setNodeTicked(size_t n, bool tick) { nodes_[n].tick = tick; }
+    void setKeyStamp(std::string stamp) { keyStamp_ = std::move(stamp); }
+
+    // ---- clearing ----
+    void clearRows();
+    void clearTree();
+    void clear(); // rows, tree, recipients and lines
+
+    // Bytes held by the model (vectors' capacity and stored texts).
+    size_t memoryBytes() const;
+
+private:
+    struct Row {
+        TextStore::Ref text;
+        uint32_t document = 0;
+        RowCode code = RowCode::None;
+        bool tick = true;
+    };
+
+    std::vector<Row> rows_;
+    TextStore rowTexts_;
+    int documentDigits_ = 5;
+
+    std::vector<TreeNode> nodes_;
+    std::vector<uint32_t> documentNodes_;
+    TextStore nodeTexts_;
+    std::string keyStamp_ = "00000,000";
+};
+
+} // namespace tuk

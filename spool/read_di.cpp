@@ -1,0 +1,146 @@
+// DIFFIDE spool: header blocks "PRINT2K-SLR50", invoice rows and four total lines per document.
+
+#include "common/format.h"
+#include "common/text.h"
+#include "spool/cuts.h"
+#include "spool/line_reader.h"
+#include "spool/readers.h"
+
+namespace tuk {
+
+namespace {
+
+constexpr char kPara = '\xA7'; // "§"
+
+bool isHeader(std::string_view line) {
+    if (line.substr(0, 13) != "PRINT2K-SLR50") return false;
+    char last = line.back();
+    return last >= '1' && last <= '4';
+}
+
+bool isInvoiceRow(std::string_view line, const Regional& regional) {
+    if (line.size() != 71) return false;
+    std::string_view head = cuts::trim(line.substr(0, 14));
+    return !head.empty() && isRegionalNumber(head, regional);
+}
+
+bool isFirstTotalLine(std::string_view line) {
+    return line.size() == 71 && line.substr(0, 20).find_first_not_of(' ') == std::string_view::npos;
+}
+
+} // namespace
+
+std::string toMATRIX(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    bool inBlanks = false;
+    for (char c : line) {
+        if (c == ' ') {
+            if (!inBlanks) out += kPara;
+            inBlanks = true;
+        } else {
+            out += c;
+            inBlanks = false;
+        }
+    }
+    return out;
+}
+
+std::string rifaiDATA(std::string_view text) {
+    char sep = 0;
+    for (char c : {'.', '/', '-'})
+        if (text.find(c) != std::string_view::npos) {
+            sep = c;
+            break;
+        }
+    if (!sep) return std::string(text);
+    std::vector<std::string> parts = split(text, std::string_view(&sep, 1));
+    if (parts.size() != 3) return std::string(text);
+    for (std::string& p : parts)
+        p = formatCodeText(p, 2);
+    return join(parts, std::string_view(&sep, 1));
+}
+
+ReadResult readDI(std::string_view bytes, const DiffideTexts& texts, Model& model, const LineTick& tick,
+                  const Regional& regional) {
+    model.setDocumentDigits(6);
+    ReadResult r;
+    LineReader in(bytes);
+    Recipient* current = nullptr;
+    bool invoiceSeen = false;
+    bool orphanPage = false; // inside a continuation page that no first page opened: skipped
+    std::string_view raw;
+
+    auto nextLine = [&]() {
+        std::string_view line = in.nextOrEmpty();
+        if (!in.ended()) ++r.lines;
+        return line;
+    };
+
+    while (in.next(raw)) {
+        ++r.lines;
+        std::string_view line = cuts::trimRight(raw);
+        if (isHeader(line)) {
+            char page = line.back();
+            if (page == '1') {
+                ++r.documents;
+                Recipient rec;
+                rec[6] = "1";
+                rec[7] = " ";
+                rec[8] = std::to_string(r.documents);
+                model.recipients.push_back(std::move(rec));
+                current = &model.recipients.back();
+                orphanPage = false;
+            } else if (!current) {
+                orphanPage = true;
+            }
+            if (!orphanPage) {
+                uint32_t doc = static_cast<uint32_t>(r.documents);
+                model.addRow(RowCode::DocNumber, diffideStartMarker(page), doc);
+                model.addRow(RowCode::difB01, texts.indB01);
+
+                std::string_view name = cuts::trim(nextLine());
+                model.addRow(RowCode::difB02, name);
+                (*current)[1] = name;
+
+                std::string_view street = cuts::trim(nextLine());
+                model.addRow(RowCode::difB03, street);
+                (*current)[2] = street;
+
+                std::string town = cuts::replaceTimes(cuts::trim(nextLine()), "  ", " ", 3);
+                model.addRow(RowCode::difB04, town);
+                (*current)[3] = cuts::left(town, 5);
+                (*current)[4] = town.size() > 9 ? cuts::trim(cuts::mid(town, 6, town.size() - 9)) : "";
+                (*current)[5] = cuts::right(town, 3);
+
+                std::string date = trim(rifaiDATA(nextLine()));
+                model.addRow(RowCode::difC01, texts.txtC01 + " " + date);
+
+                std::string_view ref = cuts::trim(nextLine());
+                if (ref.substr(0, 5) == "Rif. ") ref.remove_prefix(5);
+                (*current)[0] = ref;
+                model.addRow(RowCode::difD01, texts.txtD01 + " " + std::string(ref));
+
+                model.addRow(RowCode::difF01, texts.txtF01 + " " + std::string(cuts::trim(nextLine())));
+                invoiceSeen = false;
+            }
+        } else if (orphanPage) {
+            // lines of a skipped continuation page
+        } else if (isInvoiceRow(line, regional)) {
+            model.addRow(RowCode::difI01, toMATRIX(line));
+            invoiceSeen = true;
+        } else if (isFirstTotalLine(line)) {
+            if (invoiceSeen) {
+                model.addRow(RowCode::difK01, cuts::trim(line));
+                model.addRow(RowCode::difL02, cuts::trim(nextLine()));
+                model.addRow(RowCode::difM03, cuts::trim(nextLine()));
+                model.addRow(RowCode::difN04, cuts::trim(nextLine()));
+            }
+            model.addRow(RowCode::DocNumber, kDiffideEndMarker, static_cast<uint32_t>(r.documents));
+        }
+        if (tick && r.lines % 256 == 0) tick(r.lines, r.documents);
+    }
+    return r;
+}
+
+} // namespace tuk

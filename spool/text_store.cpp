@@ -1,0 +1,59 @@
+#include "text_store.h"
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace tuk {
+
+TextStore::TextStore(const TextStore& other)
+    : blockSizes_(other.blockSizes_), used_(other.used_), sharedBlock_(other.sharedBlock_),
+      haveShared_(other.haveShared_), capacity_(other.capacity_) {
+    blocks_.reserve(other.blocks_.size());
+    for (size_t b = 0; b < other.blocks_.size(); ++b) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSizes_[b]));
+        std::memcpy(blocks_.back().get(), other.blocks_[b].get(), blockSizes_[b]);
+    }
+}
+
+TextStore& TextStore::operator=(const TextStore& other) {
+    if (this != &other) *this = TextStore(other);
+    return *this;
+}
+
+TextStore::Ref TextStore::add(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("text too long");
+    if (text.size() > kBlockSize / 4) {
+        // A long text gets a block of its own; the shared block stays open.
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+        blockSizes_.push_back(text.size());
+        capacity_ += text.size();
+        std::memcpy(blocks_.back().get(), text.data(), text.size());
+        return {static_cast<uint32_t>(blocks_.size() - 1), 0, static_cast<uint32_t>(text.size())};
+    }
+    if (!haveShared_ || used_ + text.size() > kBlockSize) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+        blockSizes_.push_back(kBlockSize);
+        capacity_ += kBlockSize;
+        sharedBlock_ = blocks_.size() - 1;
+        haveShared_ = true;
+        used_ = 0;
+    }
+    std::memcpy(blocks_[sharedBlock_].get() + used_, text.data(), text.size());
+    Ref ref{static_cast<uint32_t>(sharedBlock_), static_cast<uint32_t>(used_),
+            static_cast<uint32_t>(text.size())};
+    used_ += text.size();
+    return ref;
+}
+
+void TextStore::clear() {
+    blocks_.clear();
+    blockSizes_.clear();
+    used_ = kBlockSize;
+    sharedBlock_ = 0;
+    haveShared_ = false;
+    capacity_ = 0;
+}
+
+} // namespace tuk

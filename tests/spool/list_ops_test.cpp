@@ -1,0 +1,122 @@
+#include "common/cp1252.h"
+#include "reader_fixture.h"
+#include "spool/list_ops.h"
+
+#include <gtest/gtest.h>
+
+namespace tuk::test {
+namespace {
+
+Model loaded(const char* kind, const char* fixture) {
+    Model m;
+    readKind(kind, readFixture(fixture), m);
+    return m;
+}
+
+std::vector<bool> ticks(const Model& m) {
+    std::vector<bool> out;
+    for (size_t i = 0; i < m.rowCount(); ++i)
+        out.push_back(m.rowTicked(i));
+    return out;
+}
+
+TEST(TickRow, SpreadsOverTheWholeDocumentOnly) {
+    Model m = loaded("NE", "ne_two_docs.txt"); // rows 0-10 and 11-19
+    for (size_t row : {0u, 2u, 10u}) {
+        Model c = m;
+        tickRow(c, row, false);
+        std::vector<bool> expected(c.rowCount(), true);
+        for (size_t i = 0; i <= 10; ++i)
+            expected[i] = false;
+        EXPECT_EQ(ticks(c), expected) << row;
+    }
+}
+
+TEST(TickNode, LeafUnticksItsDocumentAndRows) {
+    Model m = loaded("DI", "di_three_docs.txt");
+    const size_t doc = m.documentNodes()[2]; // ready document, rows 36-50
+    tickNode(m, doc + 6, false);             // one of its invoice nodes
+    for (size_t c = doc; c <= doc + m.node(doc).childCount; ++c)
+        EXPECT_FALSE(m.node(c).tick) << c;
+    for (size_t r = 36; r <= 50; ++r)
+        EXPECT_FALSE(m.rowTicked(r)) << r;
+    EXPECT_TRUE(m.node(m.documentNodes()[1] + 1).tick);
+    tickNode(m, doc, true);
+    for (size_t r = 36; r <= 50; ++r)
+        EXPECT_TRUE(m.rowTicked(r)) << r;
+}
+
+TEST(Search, StartsAtRowTwoAndWraps) {
+    Model m = loaded("NE", "ne_two_docs.txt");
+    int position = 0;
+    std::vector<size_t> found;
+    for (int k = 0; k < 4; ++k) {
+        std::optional<size_t> hit = cercaTESTO(m, 8, "rossi", position);
+        found.push_back(hit.value_or(0));
+    }
+    EXPECT_EQ(found, (std::vector<size_t>{2, 0, 2, 0}));
+    position = 0;
+    EXPECT_EQ(cercaTESTO(m, 8, W("forlì"), position), 17u);
+    EXPECT_EQ(cercaTESTO(m, 8, "", position, true), 2u);
+    EXPECT_EQ(cercaTESTO(m, 0, "", position), std::nullopt);
+    Model di = loaded("DI", "di_three_docs.txt");
+    position = 1;
+    int maximum = 0;
+    EXPECT_EQ(cercaTESTO(di, 4, "verdi spa", position, false, &maximum), 19u);
+    EXPECT_EQ(maximum, static_cast<int>(di.nodeCount()));
+}
+
+TEST(CellEditor, RulesAndKeys) {
+    struct Case {
+        const char* code;
+        int type, length;
+    } cases[] = {{" data", 1002, 10}, {" dest", 1000, 44}, {"  loc", 1000, 35},
+                 {"  cap", 1001, 5},  {" prov", 1000, 2},  {"  cod", 1001, 6},
+                 {" dati", 2001, 80}, {"  des", 0, 0},     {"difB02", 0, 0}};
+    for (const Case& c : cases) {
+        EditRule r = editRuleFor(c.code);
+        EXPECT_EQ(r.type, c.type) << c.code;
+        EXPECT_EQ(r.maxLength, c.length) << c.code;
+    }
+    EXPECT_EQ(editTip(editRuleFor(" dest")), "[1000|44|0]");
+    EXPECT_EQ(editTip(editRuleFor(" dati")), "[2001|80|5]");
+    EditRule number = editRuleFor("  cap");
+    EXPECT_EQ(filterEditKey(number, '7'), '7');
+    EXPECT_EQ(filterEditKey(number, '.'), '.');
+    EXPECT_EQ(filterEditKey(number, 'a'), 0);
+    EXPECT_EQ(filterEditKey(number, 8), 8);
+    EditRule date = editRuleFor(" data");
+    EXPECT_EQ(filterEditKey(date, '/'), '/');
+    EXPECT_EQ(filterEditKey(date, ','), ',');
+    EXPECT_EQ(filterEditKey(date, '.'), 0);
+    EXPECT_EQ(filterEditKey(editRuleFor(" dest"), 0xE0), 0xE0);
+    EXPECT_EQ(filterEditKey(editRuleFor(" dest"), 9), 0);
+    EXPECT_EQ(filtraTASTO('x', kKeysLetters, ""), 'x');
+    EXPECT_EQ(filtraTASTO('1', kKeysLetters, ""), 0);
+    EXPECT_EQ(filtraTASTO('A', kKeysDigits, "a"), 'A');
+}
+
+TEST(RecipientSort, AlternatesStartingDescending) {
+    Model m;
+    for (const char* cap : {"20121", "00100", "47121"}) {
+        Recipient r;
+        r[3] = cap;
+        m.recipients.push_back(r);
+    }
+    RecipientSort sort;
+    auto column3 = [&] {
+        std::vector<std::string> out;
+        for (const Recipient& r : m.recipients)
+            out.push_back(r[3]);
+        return out;
+    };
+    sort.click(m, 3);
+    EXPECT_EQ(column3(), (std::vector<std::string>{"47121", "20121", "00100"}));
+    sort.click(m, 3);
+    EXPECT_EQ(column3(), (std::vector<std::string>{"00100", "20121", "47121"}));
+    sort.click(m, 1); // any column flips the direction
+    EXPECT_TRUE(sort.descending());
+}
+
+} // namespace
+} // namespace tuk::test
