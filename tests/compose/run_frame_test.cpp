@@ -1,4 +1,5 @@
 #include "common/cp1252.h"
+#include "common/fs_name.h"
 #include "compose/run_frame.h"
 #include "config/context.h"
 #include "config/layouts.h"
@@ -87,7 +88,7 @@ TEST_F(RunFrameTest, NamesFilesAfterStemNameTagAndCodeAndWritesCsvAndLog) {
     EXPECT_NE(op.activity[1].find("][DI_2026-03-05_142501]"), std::string::npos);
     const std::string& done = ctx.status[1].text;
     EXPECT_EQ(done.rfind("lavoro terminato - 2 PDF in ", 0), 0u) << done;
-    EXPECT_EQ(done.substr(done.size() - 10), " pdf/sec)");
+    EXPECT_EQ(done.substr(done.size() - 9), " pdf/sec)");
     EXPECT_EQ(ctx.status[2].text, "2");
     EXPECT_EQ(op.openedFolders, (std::vector<std::string>{out("")}));
     EXPECT_FALSE(op.busy);
@@ -103,7 +104,7 @@ TEST_F(RunFrameTest, SelectionWithNothingTickedMakesNoPdfButStillTheCsvAndLog) {
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     EXPECT_EQ(r.pdfCount, 0);
     EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.csv"), "1;BIANCHI;;;;;1; ;1\r\n");
-    EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.log").substr(0, 22), "NESSUN ERRORE\r\nPDF []\r\n");
+    EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.log").substr(0, 23), "NESSUN ERRORE\r\nPDF []\r\n");
     EXPECT_EQ(ctx.status[1].text.rfind("lavoro terminato - 0 PDF in ", 0), 0u);
 
     ctx.vSEL = false; // every document, whatever its tick
