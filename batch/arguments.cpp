@@ -21,6 +21,14 @@ const std::vector<Option>& options() {
         {"--home", "DIR", "program folder (default: the executable's folder)",
          [](Arguments& a, const std::string& v) { a.home = v; }},
         {"--help", "", "show this text", [](Arguments& a, const std::string&) { a.help = true; }},
+        {"--kind", "KIND", "spool kind: DI, NE, PR, SA, PS, SA_ASC or PS_ASC",
+         [](Arguments& a, const std::string& v) { a.kind = v; }},
+        {"--spool", "FILE", "the spool file to load",
+         [](Arguments& a, const std::string& v) { a.spool = v; }},
+        {"--new", "", "with --kind PR: the blank notice",
+         [](Arguments& a, const std::string&) { a.newNotice = true; }},
+        {"--dump", "", "load and print the model, one record a line",
+         [](Arguments& a, const std::string&) { a.dump = true; }},
     };
     return table;
 }
@@ -56,12 +64,14 @@ Arguments parseArguments(const std::vector<std::string>& args) {
         }
         found->apply(out, value);
     }
-    if (!out.help && !out.settings) out.error = "nothing to do";
+    if (!out.help && !out.settings && !out.dump) out.error = "nothing to do";
+    if (out.dump && out.kind.empty()) out.error = "--dump needs --kind";
     return out;
 }
 
 std::string usage() {
-    std::string text = "usage: tuk-spoolbatch --settings [--home DIR]\n";
+    std::string text = "usage: tuk-spoolbatch --settings [--home DIR]\n"
+                       "       tuk-spoolbatch --kind KIND (--spool FILE | --new) --dump [--home DIR]\n";
     for (const Option& o : options()) {
         std::string left = "  " + std::string(o.name);
         if (!o.valueName.empty()) left += " " + std::string(o.valueName);

@@ -11,6 +11,10 @@ struct Arguments {
     bool settings = false; // print every resolved setting
     std::string home;      // program folder; empty: the executable's folder
     bool help = false;
+    std::string kind;       // DI, NE, PR, SA, PS, SA_ASC or PS_ASC
+    std::string spool;      // the spool file the open dialog is answered with
+    bool newNotice = false; // the blank PREAVVISI notice instead of a file
+    bool dump = false;      // load and print the model
 
     std::string error; // set when the command line cannot be used
 };

@@ -7,6 +7,8 @@
 #include "config/context.h"
 #include "config/startup_settings.h"
 #include "config/work_paths.h"
+#include "spool/dump.h"
+#include "spool/load_frame.h"
 
 #include <filesystem>
 #include <iostream>
@@ -31,6 +33,26 @@ void printSettings(const Context& ctx) {
             std::cout << batch::terminalText(line) << "\n";
 }
 
+// Loads the spool of --kind (the open dialog answered with --spool) and prints the model.
+int dumpSpool(Context& ctx, const batch::Arguments& args) {
+    static const std::pair<const char*, SpoolKind> kinds[] = {
+        {"DI", SpoolKind::DI},        {"NE", SpoolKind::NE}, {"PR", SpoolKind::PR},
+        {"SA", SpoolKind::SA},        {"PS", SpoolKind::PS}, {"SA_ASC", SpoolKind::SA_ASC},
+        {"PS_ASC", SpoolKind::PS_ASC}};
+    const SpoolKind* kind = nullptr;
+    for (const auto& [name, k] : kinds)
+        if (args.kind == name) kind = &k;
+    if (!kind || (args.newNotice && *kind != SpoolKind::PR)) {
+        std::cerr << "tuk-spoolbatch: unknown kind " << args.kind << "\n";
+        return 2;
+    }
+    Model model;
+    LoadResult r = args.newNotice ? spoolNewPR(ctx, model) : spoolLoad(ctx, model, *kind, true, false);
+    if (r.status != LoadStatus::Loaded) return 1;
+    writeDump(std::cout, model, dumpStatusOf(ctx));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,12 +66,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    batch::BatchOperator op({}, std::cerr);
+    batch::BatchAnswers answers;
+    if (!args.spool.empty()) {
+        std::error_code ec;
+        answers.files.push_back(fromFsPath(fs::absolute(fsPath(args.spool), ec)));
+    }
+    batch::BatchOperator op(answers, std::cerr);
     SystemClock clock;
     Context ctx(programFolder(args, argv[0]), op, clock);
     ctx.desktopFolder = desktopFolder();
 
     if (!loadStartupSettings(ctx) || op.endRequested()) return 1;
     if (args.settings) printSettings(ctx);
+    if (args.dump) return dumpSpool(ctx, args);
     return 0;
 }
