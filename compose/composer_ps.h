@@ -1,0 +1,43 @@
+#pragma once
+// PROMEMORIA letters: one PDF for the run, one page per processed document with its spool lines as they
+// stand; statement lines in the compressed spacing, the letter text in the normal one.
+
+#include "compose/line_letter.h"
+#include "compose/run_frame.h"
+
+#include <vector>
+
+namespace tuk {
+
+class Context;
+class Model;
+
+class PromemoriaComposer : public PerRunComposer {
+public:
+    PromemoriaComposer(Context& ctx, const Model& model);
+
+    std::string kindCode() const override { return "PS"; }
+    std::string outputFolder() const override;
+    std::string firstLogLine() const override { return "NESSUN ERRORE"; }
+    void begin(pdf::pdfWRITER& writer) override;
+    void row(pdf::pdfWRITER& writer, size_t index, bool processed) override;
+    int documents() const override { return documents_; }
+    // With the selection on, the recipients of the documents that got a page; else all of them.
+    bool csvIncludes(size_t recipient) const override;
+
+private:
+    Context& ctx_;
+    const Model& model_;
+    LineLetterLayout layout_;
+
+    int documents_ = 0;
+    bool inDocument_ = false;
+    bool skipNext_ = false; // the row after a 39-hyphen rule is passed over
+    double spacing_ = 0;
+    double y_ = 0;
+    std::vector<bool> printed_; // by document, in list order: whether its start row was processed
+};
+
+RunResult pdfStampaPS(Context& ctx, const Model& model, bool autoDIR);
+
+} // namespace tuk

@@ -1,0 +1,107 @@
+#include "common/text.h"
+#include "compose/composer_ps.h"
+#include "compose/per_run_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tuk {
+namespace {
+
+using test::Align;
+using test::Face;
+
+const std::string kRule(39, '-');
+
+struct PromemoriaRun : test::PerRunFixture {
+    void SetUp() override {
+        PerRunFixture::SetUp();
+        ctx.setStatusTag(2, "sollecitips1.spl");
+        setOption("textHSPACING", 2.25f); // the shipped spacings: 4.5 mm normal, 4.2 mm compressed
+        setOption("textLSPACING", 2.1f);
+    }
+
+    void add(const std::string& code, const std::vector<std::string>& lines, uint32_t number) {
+        startDocument(number);
+        for (const std::string& line : lines)
+            addRow(line);
+        endDocument();
+        model.recipients.push_back(
+            {code, "CLIENTE " + code, "VIA ROMA 1", "37121", "VERONA", "VR", "", "", ""});
+    }
+
+    std::string csv() const { return dir.read("out/PS_sollecitips1_20260305142501.csv"); }
+};
+
+TEST_F(PromemoriaRun, StatementLinesAreCompressedAndTheLetterTextIsNot) {
+    // Each line with the baseline it must get; a null baseline marks a line that is not printed.
+    struct Line {
+        std::string text;
+        double y;
+    };
+    const double skipped = -1;
+    const std::vector<Line> lines = {
+        {"ESTRATTO CONTO", 62}, // compressed from the start: 4.2 mm
+        {"DOCUMENTO DATA IMPORTO", 66.2},
+        {"FT-1 15/01/24 100,00", 70.4},
+        {"Ns rif. UFFICIO CREDITI", 74.6}, // normal from this line on: 4.5 mm
+        {"Vi ricordiamo le scadenze", 79.1},
+        {"RIEPILOGO " + kRule, 83.6}, // compressed again, and the next row is passed over
+        {"DOCUMENTO DATA IMPORTO RIPETUTO", skipped},
+        {"FT-2 01/02/24 56,00", 87.8},
+        {"FT-3 01/03/24 7,00", 92.0},
+        {"-     nel caso aveste gia' pagato", 96.2}, // any letter case
+        {"la presente e' nulla.", 100.7},
+    };
+    std::vector<std::string> texts;
+    for (const Line& l : lines)
+        texts.push_back(l.text);
+    add("000001", texts, 1);
+
+    const RunResult r = pdfStampaPS(ctx, model, true);
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    EXPECT_EQ(r.pdfFiles.at(0), outFolder() + "PS_sollecitips1_20260305142501.pdf");
+    const test::ToolOutput check = test::qpdfCheck(r.pdfFiles[0]);
+    EXPECT_EQ(check.status, 0) << check.text;
+    const auto pages = test::readWords(r.pdfFiles[0]);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const Line& l : lines) {
+        if (l.y == skipped)
+            EXPECT_TRUE(test::findAll(pages[0], l.text).empty()) << l.text;
+        else
+            EXPECT_TRUE(test::textAt(pages[0], l.text, 10, l.y, Align::Left, Face::Courier));
+    }
+    // The OCR-B font is part of the file even though no PROMEMORIA text uses it.
+    EXPECT_EQ(test::fontNames(r.pdfFiles[0]), (std::vector<std::string>{"OCRBRegular", "CourierNew,Bold"}));
+    EXPECT_EQ(dir.read("out/PS_sollecitips1_20260305142501.log").substr(0, 15), "NESSUN ERRORE\r\n");
+}
+
+TEST_F(PromemoriaRun, SelectionLeavesOutRowsAndDocumentsAndTheirCsvLines) {
+    add("000001", {"UNO A", "UNO B", "UNO C"}, 1);
+    add("000002", {"DUE A"}, 2);
+    add("000003", {"TRE A", "TRE B"}, 3);
+    // Document 2 unticked whole; in document 1 the middle line is unticked.
+    model.setRowTicked(2, false);
+    for (size_t row = 5; row <= 7; ++row)
+        model.setRowTicked(row, false);
+
+    RunResult r = pdfStampaPS(ctx, model, true);
+    EXPECT_EQ(r.pdfCount, 2);
+    const auto pages = test::readWords(r.pdfFiles.at(0));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(test::pageText(pages[0]), "UNO A UNO C");
+    EXPECT_TRUE(test::textAt(pages[0], "UNO C", 10, 66.2, Align::Left, Face::Courier)); // closed up
+    EXPECT_EQ(test::pageText(pages[1]), "TRE A TRE B");
+    // Each picture is stored once however many pages show it.
+    EXPECT_EQ(test::distinctImages(test::listImages(r.pdfFiles[0])), 2u);
+    // The CSV lists the recipients of the documents that got a page.
+    EXPECT_EQ(csv(), "000001;CLIENTE 000001;VIA ROMA 1;37121;VERONA;VR;\r\n"
+                     "000003;CLIENTE 000003;VIA ROMA 1;37121;VERONA;VR;\r\n");
+
+    ctx.vSEL = false; // everything, whatever its tick
+    r = pdfStampaPS(ctx, model, true);
+    EXPECT_EQ(r.pdfCount, 3);
+    EXPECT_EQ(split(csv(), "\r\n").size(), 4u);
+}
+
+} // namespace
+} // namespace tuk

@@ -1,0 +1,174 @@
+#include "common/text.h"
+#include "compose/composer_sa.h"
+#include "compose/per_run_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tuk {
+namespace {
+
+using test::Align;
+using test::Face;
+using test::kCourierCharMm;
+
+// One reminder as the reader lays out its rows.
+struct Sollecito {
+    std::string code = "012345";
+    std::string name = "ROSSI   MARIO SRL";
+    std::string street = "VIA ROMA 1";
+    std::string town = "37121 VERONA                     VR";
+    std::string invoice = "FATTURA N 2024/00123    15/01/24  SCADENZA 15/02/24          1.234,56";
+    std::string amount = "1.234,56";
+    bool paymentRow = true;
+
+    std::string paymentCode() const { return "<0000000000" + code + "69>"; }
+};
+
+constexpr int kAddressIndent = 43;
+const std::string kBlanks(80, ' ');
+
+struct SollecitiRun : test::PerRunFixture {
+    void SetUp() override {
+        PerRunFixture::SetUp();
+        ctx.setStatusTag(2, "solleciti1.spl");
+        setOption("textHSPACING", 2.25f); // as the shipped options: 4.5 mm between lines
+    }
+
+    // Rows 1 to 16 of every reminder; the drawn line k of a letter stands at 62 + 4.5 k.
+    void add(const Sollecito& s, uint32_t number) {
+        startDocument(number);
+        for (const std::string& field : {"Cod. " + s.code, s.name, s.street, s.town})
+            addRow(kBlanks.substr(0, kAddressIndent) + field);
+        for (const char* line : {"", "Spett.le", "", "Verona, 05/03/2026", "", "OGGETTO: SOLLECITO", "",
+                                 "Risultano non pagate le seguenti fatture:"})
+            addRow(line);
+        addRow(s.invoice);
+        addRow(kBlanks.substr(0, 61) + std::string(13, '-'));
+        addRow("");
+        addRow(s.amount.empty() ? "Distinti saluti" : "importo da pagare" + kBlanks.substr(0, 40) + s.amount);
+        if (s.paymentRow) addRow("/*** " + s.paymentCode());
+        endDocument();
+        model.recipients.push_back({s.code, s.name, s.street, "37121", "VERONA", "VR", "", "", ""});
+    }
+
+    RunResult run() { return pdfStampaSA(ctx, model, true); }
+};
+
+double lineY(int k) {
+    return 62 + 4.5 * k;
+}
+
+TEST_F(SollecitiRun, EachDocumentGivesItsLetterPageAndThenItsSlip) {
+    Sollecito first, second;
+    second.code = "000100";
+    second.name = "BIANCHI LUIGI";
+    second.invoice = "FATTURA N 2024/00777    01/02/24  SCADENZA 01/03/24             56,00";
+    second.amount = "56,00";
+    add(first, 1);
+    add(second, 2);
+    const RunResult r = run();
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    EXPECT_EQ(r.pdfCount, 2);
+    ASSERT_EQ(r.pdfFiles.size(), 1u);
+    const std::string& pdf = r.pdfFiles[0];
+    EXPECT_EQ(pdf, outFolder() + "SA_solleciti1_20260305142501.pdf");
+
+    const test::ToolOutput check = test::qpdfCheck(pdf);
+    EXPECT_EQ(check.status, 0) << check.text;
+    const auto pages = test::readWords(pdf);
+    ASSERT_EQ(pages.size(), 4u); // letter, slip, letter, slip
+
+    // Letter page: the lines as they stand, Courier bold 10 from (10, 62), 4.5 mm apart.
+    const test::PageWords& letter = pages[0];
+    const double indented = 10 + kAddressIndent * kCourierCharMm;
+    EXPECT_TRUE(test::textAt(letter, "Cod. 012345", indented, lineY(0), Align::Left, Face::Courier));
+    EXPECT_TRUE(test::textAt(letter, "ROSSI MARIO SRL", indented, lineY(1), Align::Left, Face::Courier));
+    EXPECT_TRUE(test::textAt(letter, "37121 VERONA VR", indented, lineY(3), Align::Left, Face::Courier));
+    EXPECT_TRUE(test::textAt(letter, "Spett.le", 10, lineY(5), Align::Left, Face::Courier));
+    EXPECT_TRUE(test::textAt(letter, "FATTURA N 2024/00123", 10, lineY(12), Align::Left, Face::Courier));
+    EXPECT_TRUE(test::textAt(letter, "importo da pagare", 10, lineY(15), Align::Left, Face::Courier));
+    EXPECT_EQ(test::pageText(letter).find("/***"), std::string::npos); // the payment-code row is not printed
+    EXPECT_EQ(test::pageText(letter).find("NEW DOC"), std::string::npos);
+
+    // Each slip holds its own document's data; the address lines are trimmed and closed up.
+    struct SlipCheck {
+        size_t page;
+        Sollecito doc;
+        std::string amountCode, invoiceAmount;
+    } slips[] = {{1, first, "00001234+56>", "1.234,56"}, {3, second, "00000056+00>", "56,00"}};
+    for (const SlipCheck& s : slips) {
+        SCOPED_TRACE(s.page);
+        const test::PageWords& slip = pages[s.page];
+        EXPECT_TRUE(test::upwardTextAt(slip, slipAddressLine(s.doc.name), 148.5, 109.5));
+        EXPECT_TRUE(test::upwardTextAt(slip, s.doc.street, 151.5, 109.5));
+        EXPECT_TRUE(test::upwardTextAt(slip, "37121 VERONA VR", 154.5, 109.5));
+        EXPECT_TRUE(test::upwardTextAt(slip, s.doc.amount, 121.5, 63));
+        EXPECT_TRUE(test::upwardTextAt(slip, s.invoiceAmount, 168.5, 70));
+        EXPECT_TRUE(test::upwardTextAt(slip, s.amountCode, 201, 86));
+        EXPECT_TRUE(test::upwardTextAt(slip, s.doc.paymentCode(), 201, 152));
+        EXPECT_TRUE(test::upwardTextAt(slip, s.doc.paymentCode().substr(1, 18), 151, 158.5));
+    }
+
+    // Letterhead, address banner and slip are each stored once and drawn on every page that shows them.
+    const auto images = test::listImages(pdf);
+    EXPECT_EQ(images.size(), 6u);
+    EXPECT_EQ(test::distinctImages(images), 3u);
+    EXPECT_EQ(test::fontNames(pdf), (std::vector<std::string>{"OCRBRegular", "CourierNew,Bold"}));
+
+    EXPECT_EQ(dir.read("out/SA_solleciti1_20260305142501.csv"),
+              "012345;ROSSI   MARIO SRL;VIA ROMA 1;37121;VERONA;VR;\r\n"
+              "000100;BIANCHI LUIGI;VIA ROMA 1;37121;VERONA;VR;\r\n");
+    EXPECT_EQ(dir.read("out/SA_solleciti1_20260305142501.log"),
+              "00 ;) NESSUN ERRORE\r\nPDF [" + pdf + "]\r\nCSV [" + r.csvFile + "]\r\n");
+}
+
+TEST_F(SollecitiRun, OnlyTheTickedDocumentIsComposed) {
+    Sollecito docs[3];
+    docs[0].code = "000001";
+    docs[1].code = "000002";
+    docs[2].code = "000003";
+    for (uint32_t i = 0; i < 3; ++i)
+        add(docs[i], i + 1);
+    const size_t rowsPerDocument = model.rowCount() / 3;
+    tickOnly(rowsPerDocument, 2 * rowsPerDocument - 1);
+
+    const RunResult r = run();
+    EXPECT_EQ(r.pdfCount, 1);
+    const auto pages = test::readWords(r.pdfFiles.at(0));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(test::textAt(pages[0], "Cod. 000002", 10 + kAddressIndent * kCourierCharMm, lineY(0),
+                             Align::Left, Face::Courier));
+    EXPECT_TRUE(test::upwardTextAt(pages[1], docs[1].paymentCode(), 201, 152));
+    // Every recipient row goes to the CSV of a SOLLECITI run.
+    EXPECT_EQ(split(dir.read("out/SA_solleciti1_20260305142501.csv"), "\r\n").size(), 4u);
+}
+
+TEST_F(SollecitiRun, UntickedRowsAreLeftOutAndTheLastDocumentStillGetsItsSlip) {
+    add(Sollecito{}, 1);
+    model.setRowTicked(6, false);                    // "Spett.le": the lines below close up
+    model.setRowTicked(model.rowCount() - 1, false); // the list ends with an unprocessed row
+    const auto pages = test::readWords(run().pdfFiles.at(0));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(test::pageText(pages[0]).find("Spett.le"), std::string::npos);
+    EXPECT_TRUE(test::textAt(pages[0], "Verona, 05/03/2026", 10, lineY(6), Align::Left, Face::Courier));
+    EXPECT_TRUE(test::upwardTextAt(pages[1], "ROSSI MARIO SRL", 148.5, 109.5));
+}
+
+TEST_F(SollecitiRun, ASlipCarriesNothingOfThePreviousDocument) {
+    Sollecito second;
+    second.name = "VERDI ANNA";
+    second.invoice = "Nessuna fattura";
+    second.amount.clear();
+    second.paymentRow = false;
+    add(Sollecito{}, 1);
+    add(second, 2);
+    const auto pages = test::readWords(run().pdfFiles.at(0));
+    ASSERT_EQ(pages.size(), 4u);
+    const std::string slip = test::pageText(pages[3]);
+    EXPECT_NE(slip.find("VERDI ANNA"), std::string::npos);
+    for (const char* inherited : {"1.234,56", "2024/00123", "15/01/24", "00001234+56>", "012345"})
+        EXPECT_EQ(slip.find(inherited), std::string::npos) << inherited;
+}
+
+} // namespace
+} // namespace tuk
