@@ -1,6 +1,7 @@
 #include "common/text.h"
 #include "compose/composer_ps.h"
 #include "compose/per_run_fixture.h"
+#include "spool/readers.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,59 @@ TEST_F(PromemoriaRun, SelectionLeavesOutRowsAndDocumentsAndTheirCsvLines) {
     r = pdfStampaPS(ctx, model, true);
     EXPECT_EQ(r.pdfCount, 3);
     EXPECT_EQ(split(csv(), "\r\n").size(), 4u);
+}
+
+TEST_F(PromemoriaRun, ASpoolReadByTheReaderKeepsItsTwoSpacings) {
+    auto host = [](std::string_view left, std::string_view field) {
+        auto fixed = [](std::string_view t, size_t n) {
+            return (std::string(t) + std::string(n, ' ')).substr(0, n);
+        };
+        return std::string(6, ' ') + fixed(left, 50) + " " + fixed(field, 36);
+    };
+    const std::vector<std::string> lines = {
+        "1",
+        "",
+        "      BRIX ITALIA SRL",
+        "",
+        host("Promemoria scadenze", "SPETT.LE DITTA          012345"),
+        host("Data: 10/05/2023", "ROSSI MARIO SRL"),
+        host("", "PIAZZA DUOMO 57"),
+        host("Agente: 21", ""),
+        host("", "00100 ROMA                       RM"),
+        "      OGGETTO: PROMEMORIA",
+        "      Gentile cliente,",
+        "      Le ricordiamo",
+        "      le prossime scadenze:",
+        "      ESTRATTO CONTO",
+        "      " + kRule,
+        "      DOCUMENTO      DATA       SCADENZA",
+        "      FATTURA N. 1192  01/04/2023  22/06/2023   3.259,14",
+        "      FATTURA N. 4295  01/04/2023  12/06/2023   6.551,39",
+        "-     NEL CASO AVESTE GIA' PROVVEDUTO AL PAGAMENTO, VOGLIATE SCUSARCI.",
+        "      Restiamo a disposizione.",
+        "Cordiali saluti",
+        "BRIX ITALIA SRL",
+        "   Servizio clienti",
+        "Tel. 0123 456789",
+        "www.brix.example",
+        "info@brix.example"};
+    std::string spool;
+    for (const std::string& l : lines)
+        spool += l + "\r\n";
+    readPS(spool, model);
+
+    const auto pages = test::readWords(pdfStampaPS(ctx, model, true).pdfFiles.at(0));
+    ASSERT_EQ(pages.size(), 1u);
+    const test::PageWords& page = pages[0];
+    auto baseline = [&](std::string_view text) {
+        const auto found = test::findAll(page, text);
+        return found.empty() ? -100.0 : found[0].baseline(Face::Courier);
+    };
+    EXPECT_TRUE(test::findAll(page, "DOCUMENTO DATA SCADENZA").empty()); // the row under the rule
+    EXPECT_NEAR(baseline("FATTURA N. 1192") - baseline(kRule), 4.2, 0.01);
+    EXPECT_NEAR(baseline("FATTURA N. 4295") - baseline("FATTURA N. 1192"), 4.2, 0.01);
+    // Normal spacing from the marker on; the reader puts a blank row after it.
+    EXPECT_NEAR(baseline("Restiamo a disposizione.") - baseline("NEL CASO AVESTE"), 2 * 4.5, 0.01);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "common/text.h"
 #include "compose/composer_sa.h"
 #include "compose/per_run_fixture.h"
+#include "spool/readers.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,75 @@ TEST_F(SollecitiRun, ASlipCarriesNothingOfThePreviousDocument) {
     EXPECT_NE(slip.find("VERDI ANNA"), std::string::npos);
     for (const char* inherited : {"1.234,56", "2024/00123", "15/01/24", "00001234+56>", "012345"})
         EXPECT_EQ(slip.find(inherited), std::string::npos) << inherited;
+}
+
+// A host line: six columns of control and margin, a 50-character left field, a blank, a 36-character field.
+std::string hostLine(std::string_view left, std::string_view field) {
+    auto fixed = [](std::string_view t, size_t n) {
+        return (std::string(t) + std::string(n, ' ')).substr(0, n);
+    };
+    return std::string(6, ' ') + fixed(left, 50) + " " + fixed(field, 36);
+}
+
+TEST_F(SollecitiRun, ASpoolReadByTheReaderFillsTheSlipFromItsRows) {
+    std::string spool;
+    for (const char* code : {"012345", "000100"}) {
+        const std::vector<std::string> lines = {
+            "1",
+            "",
+            "      BRIX ITALIA SRL",
+            "",
+            hostLine("Sollecito di pagamento", "SPETT.LE DITTA                " + std::string(code)),
+            hostLine("Data: 10/05/2023", "ROSSI  MARIO SRL"),
+            hostLine("", "PIAZZA DUOMO 57"),
+            hostLine("Agente: 21", ""),
+            hostLine("", "00100 ROMA                       RM"),
+            "      OGGETTO: SOLLECITO DI PAGAMENTO",
+            "      Dalla verifica risultano scoperte",
+            "      le partite",
+            "      sotto elencate.",
+            "      Vi preghiamo",
+            "      di provvedere.",
+            "      Grazie.",
+            "      DOCUMENTO      DATA       SCADENZA           IMPORTO",
+            "      FATTURA N 2023/00123 DEL 15/02/23  SCAD. 15/03/23          1.234,56",
+            "      FATTURA N 2023/00456 DEL 20/02/23  SCAD. 20/03/23             56,00",
+            "+              ",
+            "                                                  1.290,56",
+            "",
+            "      IMPORTO DA PAGARE                               1.290,56",
+            "      Distinti saluti",
+            "      BRIX ITALIA SRL",
+            "      Ufficio crediti",
+            "",
+            "",
+            ""};
+        for (const std::string& l : lines)
+            spool += l + "\r\n";
+    }
+    readSA(spool, model);
+
+    const RunResult r = run();
+    const auto pages = test::readWords(r.pdfFiles.at(0));
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_TRUE(test::textAt(pages[0], "ROSSI MARIO SRL", 10 + kAddressIndent * kCourierCharMm, lineY(1),
+                             Align::Left, Face::Courier));
+    for (size_t page : {1, 3}) {
+        const std::string code = page == 1 ? "012345" : "000100";
+        const std::string check = page == 1 ? "69" : "07";
+        const std::string payment = "<0000000000" + code + check + ">";
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(test::upwardTextAt(pages[page], "ROSSI MARIO SRL", 148.5, 109.5));
+        EXPECT_TRUE(test::upwardTextAt(pages[page], "PIAZZA DUOMO 57", 151.5, 109.5));
+        EXPECT_TRUE(test::upwardTextAt(pages[page], "00100 ROMA RM", 154.5, 109.5));
+        EXPECT_TRUE(test::upwardTextAt(pages[page], "2023/00456", 160.5, 70)); // the last invoice row
+        EXPECT_TRUE(test::upwardTextAt(pages[page], "20/02/23", 164.5, 70));
+        EXPECT_TRUE(test::upwardTextAt(pages[page], "56,00", 168.5, 70));
+        EXPECT_TRUE(test::upwardTextAt(pages[page], "1.290,56", 121.5, 63));
+        EXPECT_TRUE(test::upwardTextAt(pages[page], "00001290+56>", 201, 86));
+        EXPECT_TRUE(test::upwardTextAt(pages[page], payment, 201, 152));
+        EXPECT_TRUE(test::upwardTextAt(pages[page], payment.substr(1, 18), 151, 158.5));
+    }
 }
 
 } // namespace
