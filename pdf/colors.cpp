@@ -74,8 +74,8 @@ double percentValue(std::string_view s) {
 
 } // namespace
 
-std::string parseColor(std::string_view spec) {
-    const std::string_view s = trimView(spec);
+std::string parseColor(std::string_view colourText) {
+    const std::string_view s = trimView(colourText);
     if (long long value = 0; parseWholeNumber(s, value)) {
         if (value == -1) value = 0;
         return rgbText(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);

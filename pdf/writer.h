@@ -120,7 +120,7 @@ public:
                              int Align, int Options);
     double GetTextWidth(std::string_view Phrase) const;
     double GetTextHeight() const;
-    static std::string ParseColor(std::string_view spec);
+    static std::string ParseColor(std::string_view colourText);
 
     // Images.
     void DrawImage(std::string_view Filename, double DestX, double DestY, double ImgWidth, double ImgHeight,

@@ -78,8 +78,8 @@ void pdfWRITER::DrawText(double X, double Y, std::string_view Text, int Align) {
     TextRun(X, Y, Text, Align & 7);
 }
 
-std::string pdfWRITER::ParseColor(std::string_view spec) {
-    return parseColor(spec);
+std::string pdfWRITER::ParseColor(std::string_view colourText) {
+    return parseColor(colourText);
 }
 
 void pdfWRITER::SetTextTag(std::string_view TagName, std::string_view FontFamily, double FontSize,

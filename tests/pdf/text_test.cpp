@@ -95,8 +95,8 @@ TEST(PdfText, ParseColorForms) {
         {"Magenta", "#1 0 1"},
         {"NoSuchColour", ""},
     };
-    for (const auto& [spec, internal] : cases)
-        EXPECT_EQ(pdf::pdfWRITER::ParseColor(spec), internal) << spec;
+    for (const auto& [colourText, internal] : cases)
+        EXPECT_EQ(pdf::pdfWRITER::ParseColor(colourText), internal) << colourText;
 }
 
 } // namespace
