@@ -78,13 +78,11 @@ uint32_t Model::addNode(uint32_t parent, uint32_t row, std::string_view text, ui
 
 void Model::clearRows() {
     rows_.clear();
-    rows_.shrink_to_fit();
     rowTexts_.clear();
 }
 
 void Model::clearTree() {
     nodes_.clear();
-    nodes_.shrink_to_fit();
     documentNodes_.clear();
     documentNodes_.shrink_to_fit();
     nodeTexts_.clear();
@@ -100,9 +98,8 @@ void Model::clear() {
 }
 
 size_t Model::memoryBytes() const {
-    size_t bytes = rows_.capacity() * sizeof(Row) + rowTexts_.capacityBytes() +
-                   nodes_.capacity() * sizeof(TreeNode) + documentNodes_.capacity() * sizeof(uint32_t) +
-                   nodeTexts_.capacityBytes();
+    size_t bytes = rows_.capacityBytes() + rowTexts_.capacityBytes() + nodes_.capacityBytes() +
+                   documentNodes_.capacity() * sizeof(uint32_t) + nodeTexts_.capacityBytes();
     auto heap = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; };
     bytes += recipients.capacity() * sizeof(Recipient);
     for (const Recipient& r : recipients)

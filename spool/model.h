@@ -14,6 +14,7 @@
 //
 // Indexes are 0-based here. The row index the program shows and writes into node keys is this index + 1.
 
+#include "spool/chunked_vector.h"
 #include "spool/text_store.h"
 
 #include <array>
@@ -156,11 +157,11 @@ private:
         bool tick = true;
     };
 
-    std::vector<Row> rows_;
+    ChunkedVector<Row> rows_;
     TextStore rowTexts_;
     int documentDigits_ = 5;
 
-    std::vector<TreeNode> nodes_;
+    ChunkedVector<TreeNode> nodes_;
     std::vector<uint32_t> documentNodes_;
     TextStore nodeTexts_;
     std::string keyStamp_ = "00000,000";

@@ -1,5 +1,6 @@
 #include "text_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -11,7 +12,7 @@ TextStore::TextStore(const TextStore& other)
       haveShared_(other.haveShared_), capacity_(other.capacity_) {
     blocks_.reserve(other.blocks_.size());
     for (size_t b = 0; b < other.blocks_.size(); ++b) {
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSizes_[b]));
+        blocks_.push_back(allocatePageBlock(blockSizes_[b]));
         std::memcpy(blocks_.back().get(), other.blocks_[b].get(), blockSizes_[b]);
     }
 }
@@ -24,18 +25,20 @@ TextStore& TextStore::operator=(const TextStore& other) {
 TextStore::Ref TextStore::add(std::string_view text) {
     if (text.empty()) return {};
     if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("text too long");
-    if (text.size() > kBlockSize / 4) {
+    if (text.size() > kLargestBlock / 4) {
         // A long text gets a block of its own; the shared block stays open.
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+        blocks_.push_back(allocatePageBlock(text.size()));
         blockSizes_.push_back(text.size());
         capacity_ += text.size();
         std::memcpy(blocks_.back().get(), text.data(), text.size());
         return {static_cast<uint32_t>(blocks_.size() - 1), 0, static_cast<uint32_t>(text.size())};
     }
-    if (!haveShared_ || used_ + text.size() > kBlockSize) {
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-        blockSizes_.push_back(kBlockSize);
-        capacity_ += kBlockSize;
+    if (!haveShared_ || used_ + text.size() > blockSizes_[sharedBlock_]) {
+        size_t size = haveShared_ ? std::min(blockSizes_[sharedBlock_] * 2, kLargestBlock) : kFirstBlock;
+        size = std::max(size, text.size());
+        blocks_.push_back(allocatePageBlock(size));
+        blockSizes_.push_back(size);
+        capacity_ += size;
         sharedBlock_ = blocks_.size() - 1;
         haveShared_ = true;
         used_ = 0;
@@ -50,7 +53,7 @@ TextStore::Ref TextStore::add(std::string_view text) {
 void TextStore::clear() {
     blocks_.clear();
     blockSizes_.clear();
-    used_ = kBlockSize;
+    used_ = 0;
     sharedBlock_ = 0;
     haveShared_ = false;
     capacity_ = 0;

@@ -2,6 +2,8 @@
 // Append-only storage for the model's texts: one allocation per block instead of one per text, so a spool of
 // a million lines costs little more memory than the file itself. A stored text never moves.
 
+#include "spool/page_block.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -33,11 +35,11 @@ public:
     size_t capacityBytes() const { return capacity_; }
 
 private:
-    static constexpr size_t kBlockSize = size_t{1} << 18;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    static constexpr size_t kFirstBlock = size_t{1} << 16, kLargestBlock = size_t{1} << 22;
+    std::vector<PageBlock> blocks_;
     std::vector<size_t> blockSizes_;
-    size_t used_ = kBlockSize; // bytes used in the last shared block
-    size_t sharedBlock_ = 0;   // index of the block that small texts go into
+    size_t used_ = 0;        // bytes used in the shared block
+    size_t sharedBlock_ = 0; // index of the block that small texts go into
     bool haveShared_ = false;
     size_t capacity_ = 0;
 };

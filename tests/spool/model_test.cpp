@@ -1,0 +1,54 @@
+// The model's storage: texts of every size come back intact, also in a copy, and nothing moves.
+
+#include "spool/chunked_vector.h"
+#include "spool/model.h"
+#include "spool/text_store.h"
+
+#include <gtest/gtest.h>
+
+namespace tuk {
+namespace {
+
+TEST(TextStore, KeepsTextsOfEverySize) {
+    TextStore store;
+    std::vector<std::pair<TextStore::Ref, std::string>> kept;
+    for (size_t n : {0ul, 1ul, 60000ul, 500000ul, 3ul, 2000000ul, 70000ul, 5ul}) {
+        std::string text(n, static_cast<char>('a' + n % 26));
+        kept.push_back({store.add(text), text});
+    }
+    std::string_view first = store.get(kept[1].first);
+    TextStore copy = store;
+    for (const auto& [ref, text] : kept) {
+        EXPECT_EQ(store.get(ref), text);
+        EXPECT_EQ(copy.get(ref), text);
+    }
+    EXPECT_EQ(first.data(), store.get(kept[1].first).data());
+}
+
+TEST(ChunkedVector, IndexesAcrossDoublingChunks) {
+    ChunkedVector<int, 4> v;
+    for (int i = 0; i < 10000; ++i)
+        v.push_back(i);
+    ChunkedVector<int, 4> copy = v;
+    for (int i = 0; i < 10000; ++i) {
+        ASSERT_EQ(v[i], i);
+        ASSERT_EQ(copy[i], i);
+    }
+}
+
+TEST(Model, RowIdsAndEdits) {
+    Model m;
+    m.setDocumentDigits(6);
+    m.addRow(RowCode::DocNumber, diffideStartMarker('1'), 12);
+    m.addRow(RowCode::des, "ROSSI");
+    std::string_view before = m.rowText(1);
+    m.setRowText(1, "BIANCHI");
+    EXPECT_EQ(m.rowId(0), "000012");
+    EXPECT_EQ(m.rowId(1), "  des");
+    EXPECT_EQ(m.rowText(1), "BIANCHI");
+    EXPECT_EQ(before, "ROSSI"); // views handed out stay valid
+    EXPECT_TRUE(m.rowTicked(1));
+}
+
+} // namespace
+} // namespace tuk
