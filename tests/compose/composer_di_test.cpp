@@ -140,8 +140,10 @@ TEST_F(DiffideLetters, OnePageLetterPlacesEveryTextWhereTheLayoutSays) {
         EXPECT_TRUE(textAt(pages[0], e.text, e.x, e.y, e.align, e.face));
     EXPECT_EQ(test::pageText(pages[0]).find("pagina"), std::string::npos);
 
-    // The first letterhead and the signature.
+    // The first letterhead and the signature; body in Times, address in Arial, figures in bold Courier.
     EXPECT_EQ(test::listImages(r.pdfFiles[0]).size(), 2u);
+    EXPECT_EQ(test::fontNames(r.pdfFiles[0]),
+              (std::vector<std::string>{"Arial", "CourierNew,Bold", "TimesNewRoman", "TimesNewRoman,Bold"}));
     EXPECT_TRUE(op.messages.empty());
 }
 

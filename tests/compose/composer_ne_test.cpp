@@ -110,6 +110,8 @@ TEST_F(NegoziazioniLetters, LetterPlacesEveryTextWhereTheLayoutSays) {
 
     // Only the letterhead: no signature picture is set by default.
     EXPECT_EQ(test::listImages(pdf).size(), 1u);
+    EXPECT_EQ(test::fontNames(pdf),
+              (std::vector<std::string>{"Arial", "Arial,Bold", "TimesNewRoman", "TimesNewRoman,Bold"}));
 }
 
 TEST_F(NegoziazioniLetters, FooterLinesFollowTheirSettings) {

@@ -131,6 +131,8 @@ TEST_F(PreavvisiLetters, LetterPlacesEveryTextWhereTheLayoutSays) {
     EXPECT_EQ(text.find("<w>"), std::string::npos);
     EXPECT_TRUE(op.messages.empty());
     EXPECT_TRUE(test::listImages(pdf).empty());
+    EXPECT_EQ(test::fontNames(pdf), (std::vector<std::string>{"Arial", "Arial,Bold", "CourierNew,Bold",
+                                                              "TimesNewRoman", "TimesNewRoman,Bold"}));
 }
 
 TEST_F(PreavvisiLetters, ClosingBoxesLaidOutOverTheLetterWidth) {

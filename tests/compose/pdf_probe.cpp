@@ -4,6 +4,7 @@
 #include "config/layouts.h"
 #include "config/work_paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -177,6 +178,7 @@ std::vector<std::string> fontNames(const std::string& pdf) {
         std::string name;
         if (in >> name) names.push_back(name);
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
