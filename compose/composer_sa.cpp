@@ -49,7 +49,7 @@ void SollecitiComposer::row(pdf::pdfWRITER& writer, size_t index, bool processed
         ++documents_;
         inDocument_ = slipDue_ = true;
         rowsAfterStart_ = addressLines_ = 0;
-        slip_.clear();
+        slip_.clear(); // a document without an amount or payment-code row never shows another's
         y_ = layout_.beginLetterPage(writer);
         return;
     }

@@ -23,9 +23,6 @@ public:
     int documents() const override { return documents_; }
     bool csvIncludes(size_t) const override { return true; }
 
-    // The slip data gathered so far (the current document's).
-    const SlipData& slip() const { return slip_; }
-
 private:
     void appendSlip(pdf::pdfWRITER& writer);
 

@@ -171,6 +171,22 @@ TEST_F(SollecitiRun, ASlipCarriesNothingOfThePreviousDocument) {
         EXPECT_EQ(slip.find(inherited), std::string::npos) << inherited;
 }
 
+TEST_F(SollecitiRun, AMissingFontOrSlipPictureIsToldAndTheLettersAreStillMade) {
+    add(Sollecito{}, 1);
+    ctx.options.at("fontOCRB").text = "__font/none.ttf";
+    ctx.options.at("formBULLETTIN").text = dir.folder() + "__img/none.jpg";
+    const RunResult r = run();
+    EXPECT_EQ(r.outcome, RunOutcome::Done);
+    ASSERT_EQ(op.messages.size(), 1u); // the font's failure, as the writer records it
+    EXPECT_EQ(op.messages[0].icon, Icon::Error);
+    EXPECT_NE(op.messages[0].text.find("none.ttf"), std::string::npos);
+    const test::ToolOutput check = test::qpdfCheck(r.pdfFiles.at(0));
+    EXPECT_EQ(check.status, 0) << check.text;
+    const auto pages = test::readWords(r.pdfFiles[0]);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(test::pageText(pages[1]).find("1.234,56"), std::string::npos);
+}
+
 // A host line: six columns of control and margin, a 50-character left field, a blank, a 36-character field.
 std::string hostLine(std::string_view left, std::string_view field) {
     auto fixed = [](std::string_view t, size_t n) {
