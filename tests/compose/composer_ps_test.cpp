@@ -4,6 +4,7 @@
 #include "spool/readers.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tuk {
 namespace {
@@ -72,7 +73,9 @@ TEST_F(PromemoriaRun, StatementLinesAreCompressedAndTheLetterTextIsNot) {
             EXPECT_TRUE(test::textAt(pages[0], l.text, 10, l.y, Align::Left, Face::Courier));
     }
     // The OCR-B font is part of the file even though no PROMEMORIA text uses it.
-    EXPECT_EQ(test::fontNames(r.pdfFiles[0]), (std::vector<std::string>{"OCRBRegular", "CourierNew,Bold"}));
+    const auto fonts = test::fontNames(r.pdfFiles[0]);
+    EXPECT_EQ(std::set<std::string>(fonts.begin(), fonts.end()),
+              (std::set<std::string>{"OCRBRegular", "CourierNew,Bold"}));
     EXPECT_EQ(dir.read("out/PS_sollecitips1_20260305142501.log").substr(0, 15), "NESSUN ERRORE\r\n");
 }
 

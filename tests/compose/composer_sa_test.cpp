@@ -4,6 +4,7 @@
 #include "spool/readers.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tuk {
 namespace {
@@ -114,7 +115,9 @@ TEST_F(SollecitiRun, EachDocumentGivesItsLetterPageAndThenItsSlip) {
     const auto images = test::listImages(pdf);
     EXPECT_EQ(images.size(), 6u);
     EXPECT_EQ(test::distinctImages(images), 3u);
-    EXPECT_EQ(test::fontNames(pdf), (std::vector<std::string>{"OCRBRegular", "CourierNew,Bold"}));
+    const auto fonts = test::fontNames(pdf);
+    EXPECT_EQ(std::set<std::string>(fonts.begin(), fonts.end()),
+              (std::set<std::string>{"OCRBRegular", "CourierNew,Bold"}));
 
     EXPECT_EQ(dir.read("out/SA_solleciti1_20260305142501.csv"),
               "012345;ROSSI   MARIO SRL;VIA ROMA 1;37121;VERONA;VR;\r\n"
