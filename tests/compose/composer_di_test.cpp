@@ -5,6 +5,7 @@
 #include "pdf_probe.h"
 #include "spool/model.h"
 #include "spool/readers.h"
+#include "tools/spoolgen/spoolgen.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,27 @@ TEST_F(DiffideLetters, SpoolReadByTheReaderGivesOneLetterPerTickedDocument) {
     EXPECT_TRUE(textAt(page, "Codice cliente: 004567", 190, 92, Align::Right, Face::Times));
     EXPECT_TRUE(textAt(page, "12345", 35, 123.75, Align::Centre, Face::Courier));
     EXPECT_TRUE(textAt(page, "1.286,90", 175, 211, Align::Right, Face::Courier));
+}
+
+TEST_F(DiffideLetters, GeneratedSpoolGivesOneCleanLetterPerDocument) {
+    DiffideTexts texts;
+    texts.txtC01 = ctx.diffide.text("txtC01");
+    readDI(spoolgen::generate(spoolgen::Layout::DI, {.seed = 7, .documents = 6}), texts, model);
+    ctx.vSEL = false;
+    RunResult r = pdfStampaDI(ctx, model, true);
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    ASSERT_EQ(r.pdfFiles.size(), model.recipients.size());
+    ASSERT_EQ(r.pdfFiles.size(), 6u);
+    for (size_t i = 0; i < r.pdfFiles.size(); ++i) {
+        const test::ToolOutput check = test::qpdfCheck(r.pdfFiles[i]);
+        EXPECT_EQ(check.status, 0) << check.text;
+        const std::vector<test::PageWords> pages = test::readWords(r.pdfFiles[i]);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_TRUE(
+            textAt(pages[0], cp1252ToUtf8(model.recipients[i][1]), 115, 55, Align::Left, Face::Arial));
+        // A document's second page draws the second letterhead; every picture is stored once.
+        EXPECT_EQ(test::distinctImages(test::listImages(r.pdfFiles[i])), pages.size() > 1 ? 3u : 2u);
+    }
 }
 
 } // namespace

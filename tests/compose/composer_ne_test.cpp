@@ -5,6 +5,7 @@
 #include "pdf_probe.h"
 #include "spool/model.h"
 #include "spool/readers.h"
+#include "tools/spoolgen/spoolgen.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -212,6 +213,24 @@ TEST_F(NegoziazioniLetters, SpoolReadByTheReaderGivesOneLetterPerDocument) {
     const std::string text = test::pageText(page);
     EXPECT_NE(text.find("Euro 2.000,00"), std::string::npos);
     EXPECT_NE(text.find("n. 12.345 del 30.04.2023, n. 12.346 del 31.05.2023."), std::string::npos);
+}
+
+TEST_F(NegoziazioniLetters, GeneratedSpoolGivesOneCleanLetterPerDocument) {
+    readNE(spoolgen::generate(spoolgen::Layout::NE, {.seed = 7, .documents = 6}), model);
+    ctx.vSEL = false;
+    RunResult r = pdfStampaNE(ctx, model, true);
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    ASSERT_EQ(r.pdfFiles.size(), model.recipients.size());
+    ASSERT_EQ(r.pdfFiles.size(), 6u);
+    for (size_t i = 0; i < r.pdfFiles.size(); ++i) {
+        const test::ToolOutput check = test::qpdfCheck(r.pdfFiles[i]);
+        EXPECT_EQ(check.status, 0) << check.text;
+        const std::vector<test::PageWords> pages = test::readWords(r.pdfFiles[i]);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_TRUE(
+            textAt(pages[0], cp1252ToUtf8(model.recipients[i][1]), 115, 55, Align::Left, Face::Arial));
+        EXPECT_EQ(test::listImages(r.pdfFiles[i]).size(), 1u);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "pdf_probe.h"
 #include "spool/model.h"
 #include "spool/readers.h"
+#include "tools/spoolgen/spoolgen.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,23 @@ TEST_F(PreavvisiLetters, SpoolReadByTheReaderGivesOneLetterPerNotice) {
     const test::PageWords second = test::readWords(r.pdfFiles[1]).at(0);
     EXPECT_TRUE(textAt(second, "BIANCHI SNC", 115, 55, Align::Left, Face::Arial));
     EXPECT_TRUE(textAt(second, "INTERESSI", 24, row(2) + 0.5, Align::Left, Face::Times));
+}
+
+TEST_F(PreavvisiLetters, GeneratedSpoolGivesOneCleanLetterPerDocument) {
+    readPR(spoolgen::generate(spoolgen::Layout::PR, {.seed = 7, .documents = 6}), model);
+    ctx.vSEL = false;
+    RunResult r = pdfStampaPR(ctx, model, true);
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    ASSERT_EQ(r.pdfFiles.size(), model.recipients.size());
+    ASSERT_EQ(r.pdfFiles.size(), 6u);
+    for (size_t i = 0; i < r.pdfFiles.size(); ++i) {
+        const test::ToolOutput check = test::qpdfCheck(r.pdfFiles[i]);
+        EXPECT_EQ(check.status, 0) << check.text;
+        const std::vector<test::PageWords> pages = test::readWords(r.pdfFiles[i]);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_TRUE(
+            textAt(pages[0], cp1252ToUtf8(model.recipients[i][1]), 115, 55, Align::Left, Face::Arial));
+    }
 }
 
 } // namespace

@@ -18,9 +18,10 @@ namespace tuk::test {
 
 namespace {
 
-std::string quoted(const std::string& path) {
+// A file's core name (Windows-1252) as a quoted shell argument.
+std::string quoted(const std::string& coreName) {
     std::string out = "'";
-    for (char c : path)
+    for (char c : fsPath(coreName).string())
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }

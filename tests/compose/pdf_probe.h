@@ -30,6 +30,7 @@ struct WordBox {
 };
 using PageWords = std::vector<WordBox>;
 
+// File names are core text (Windows-1252), as the composers report them.
 std::vector<PageWords> readWords(const std::string& pdf);
 
 // The standard faces the letters use; their descent decides where the baseline is in a word's box.
