@@ -29,6 +29,14 @@ const std::vector<Option>& options() {
          [](Arguments& a, const std::string&) { a.newNotice = true; }},
         {"--dump", "", "load and print the model, one record a line",
          [](Arguments& a, const std::string&) { a.dump = true; }},
+        {"--out", "DIR", "load and compose the letters into DIR, like \"fai tutto\"",
+         [](Arguments& a, const std::string& v) { a.out = v; }},
+        {"--all", "", "with --out: every document, whatever its tick",
+         [](Arguments& a, const std::string&) { a.all = true; }},
+        {"--date", "DD/MM/YYYY", "with --out: the date of the documents (default: today)",
+         [](Arguments& a, const std::string& v) { a.date = v; }},
+        {"--yes", "", "with --out: answer Yes to the archiving question",
+         [](Arguments& a, const std::string&) { a.yes = true; }},
     };
     return table;
 }
@@ -64,14 +72,22 @@ Arguments parseArguments(const std::vector<std::string>& args) {
         }
         found->apply(out, value);
     }
-    if (!out.help && !out.settings && !out.dump) out.error = "nothing to do";
-    if (out.dump && out.kind.empty()) out.error = "--dump needs --kind";
+    const bool compose = !out.out.empty();
+    if (!out.help && !out.settings && !out.dump && !compose) out.error = "nothing to do";
+    if ((out.dump || compose) && out.kind.empty())
+        out.error = out.dump ? "--dump needs --kind" : "--out needs --kind";
+    if (out.dump && compose) out.error = "--dump and --out cannot be combined";
+    if (!compose && (out.all || out.yes || !out.date.empty()))
+        out.error = "--all, --date and --yes need --out";
     return out;
 }
 
 std::string usage() {
-    std::string text = "usage: tuk-spoolbatch --settings [--home DIR]\n"
-                       "       tuk-spoolbatch --kind KIND (--spool FILE | --new) --dump [--home DIR]\n";
+    std::string text =
+        "usage: tuk-spoolbatch --settings [--home DIR]\n"
+        "       tuk-spoolbatch --kind KIND (--spool FILE | --new) --dump [--home DIR]\n"
+        "       tuk-spoolbatch --kind KIND (--spool FILE | --new) --out DIR [--all] [--date DD/MM/YYYY]\n"
+        "                      [--yes] [--home DIR]\n";
     for (const Option& o : options()) {
         std::string left = "  " + std::string(o.name);
         if (!o.valueName.empty()) left += " " + std::string(o.valueName);

@@ -15,6 +15,10 @@ struct Arguments {
     std::string spool;      // the spool file the open dialog is answered with
     bool newNotice = false; // the blank PREAVVISI notice instead of a file
     bool dump = false;      // load and print the model
+    std::string out;        // compose into this folder
+    bool all = false;       // compose every document, whatever its tick
+    std::string date;       // dd/mm/yyyy: the date of the documents
+    bool yes = false;       // confirm the archiving question
 
     std::string error; // set when the command line cannot be used
 };

@@ -4,6 +4,7 @@
 #include "batch/batch_operator.h"
 #include "common/format.h"
 #include "common/fs_name.h"
+#include "compose/compose_kind.h"
 #include "config/context.h"
 #include "config/startup_settings.h"
 #include "config/work_paths.h"
@@ -33,23 +34,84 @@ void printSettings(const Context& ctx) {
             std::cout << batch::terminalText(line) << "\n";
 }
 
-// Loads the spool of --kind (the open dialog answered with --spool) and prints the model.
-int dumpSpool(Context& ctx, const batch::Arguments& args) {
+bool parseKind(const batch::Arguments& args, SpoolKind& kind) {
     static const std::pair<const char*, SpoolKind> kinds[] = {
         {"DI", SpoolKind::DI},        {"NE", SpoolKind::NE}, {"PR", SpoolKind::PR},
         {"SA", SpoolKind::SA},        {"PS", SpoolKind::PS}, {"SA_ASC", SpoolKind::SA_ASC},
         {"PS_ASC", SpoolKind::PS_ASC}};
-    const SpoolKind* kind = nullptr;
-    for (const auto& [name, k] : kinds)
-        if (args.kind == name) kind = &k;
-    if (!kind || (args.newNotice && *kind != SpoolKind::PR)) {
-        std::cerr << "tuk-spoolbatch: unknown kind " << args.kind << "\n";
-        return 2;
+    for (const auto& [name, k] : kinds) {
+        if (args.kind != name) continue;
+        if (args.newNotice && k != SpoolKind::PR) break;
+        kind = k;
+        return true;
     }
+    std::cerr << "tuk-spoolbatch: unknown kind " << args.kind << (args.newNotice ? " with --new" : "")
+              << "\n";
+    return false;
+}
+
+// Loads the spool of --kind (the open dialog answered with --spool) and prints the model.
+int dumpSpool(Context& ctx, const batch::Arguments& args) {
+    SpoolKind kind;
+    if (!parseKind(args, kind)) return 2;
     Model model;
-    LoadResult r = args.newNotice ? spoolNewPR(ctx, model) : spoolLoad(ctx, model, *kind, true, false);
+    LoadResult r = args.newNotice ? spoolNewPR(ctx, model) : spoolLoad(ctx, model, kind, true, false);
     if (r.status != LoadStatus::Loaded) return 1;
     writeDump(std::cout, model, dumpStatusOf(ctx));
+    return 0;
+}
+
+std::string& outputSetting(Context& ctx, SpoolKind kind) {
+    switch (kind) {
+    case SpoolKind::DI:
+        return diDST(ctx);
+    case SpoolKind::NE:
+        return neDST(ctx);
+    case SpoolKind::PR:
+        return prDST(ctx);
+    case SpoolKind::SA:
+    case SpoolKind::SA_ASC:
+        return saDST(ctx);
+    case SpoolKind::PS:
+    case SpoolKind::PS_ASC:
+        break;
+    }
+    return psDST(ctx);
+}
+
+// Loads and composes like "fai tutto", into --out; prints the closing status text.
+int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments& args) {
+    SpoolKind kind;
+    if (!parseKind(args, kind)) return 2;
+    ctx.dtpDATA = ctx.clock.now();
+    if (!args.date.empty() && !parseDayMonthYear(args.date, ctx.dtpDATA)) {
+        std::cerr << "tuk-spoolbatch: --date wants dd/mm/yyyy, not " << args.date << "\n";
+        return 2;
+    }
+    std::error_code ec;
+    fs::create_directories(fsPath(args.out), ec);
+    std::string folder = fromFsPath(fs::absolute(fsPath(args.out), ec));
+    if (folder.empty() || folder.back() != kSep) folder += kSep;
+    outputSetting(ctx, kind) = folder; // the run takes it without asking
+    ctx.vSEL = !args.all;
+    ctx.openFOLDER = false;
+
+    Model model;
+    RunResult run;
+    auto compose = [&](bool autoDIR) { run = composeKind(ctx, model, kind, autoDIR); };
+    LoadResult load;
+    if (args.newNotice) {
+        load = spoolNewPR(ctx, model);
+        if (load.status == LoadStatus::Loaded) compose(true);
+    } else {
+        load = spoolLoad(ctx, model, kind, true, true, compose);
+    }
+    if (load.status != LoadStatus::Loaded) {
+        if (load.status == LoadStatus::Cancelled) std::cerr << "tuk-spoolbatch: no spool file loaded\n";
+        return 1;
+    }
+    if (run.outcome != RunOutcome::Done || op.endRequested()) return 1;
+    std::cout << batch::terminalText(ctx.status[1].text) << "\n";
     return 0;
 }
 
@@ -71,6 +133,11 @@ int main(int argc, char** argv) {
         std::error_code ec;
         answers.files.push_back(fromFsPath(fs::absolute(fsPath(args.spool), ec)));
     }
+    answers.yes = args.yes;
+    if (!args.out.empty()) {
+        std::error_code ec;
+        answers.folder = fromFsPath(fs::absolute(fsPath(args.out), ec));
+    }
     batch::BatchOperator op(answers, std::cerr);
     SystemClock clock;
     Context ctx(programFolder(args, argv[0]), op, clock);
@@ -79,5 +146,6 @@ int main(int argc, char** argv) {
     if (!loadStartupSettings(ctx) || op.endRequested()) return 1;
     if (args.settings) printSettings(ctx);
     if (args.dump) return dumpSpool(ctx, args);
+    if (!args.out.empty()) return composeSpool(ctx, op, args);
     return 0;
 }

@@ -73,7 +73,7 @@ TEST(ShippedData, EveryKeyIsWrittenOut) {
     }
 }
 
-// Reading the shipped files gives the built-in defaults, except for the four options the firm sets.
+// Reading the shipped files gives the built-in defaults, except for the values the firm sets.
 TEST(ShippedData, ValuesAreTheDefaultsExceptTheFourOptions) {
     test::ProgramFolder shippedFolder, defaultsFolder;
     for (const char* name : kShipped)
@@ -100,13 +100,24 @@ TEST(ShippedData, ValuesAreTheDefaultsExceptTheFourOptions) {
         return all;
     };
     std::vector<std::string> expected = lines(defaultsFolder);
+    // The firm's four options, and layout values that make good letters where the built-in defaults do not:
+    // the PREAVVISI closing boxes a text column wide, the NEGOZIAZIONI footer on two lines at both margins.
     for (std::string& l : expected) {
-        for (auto [key, value] : {std::pair{"faiBACKUP", "1"},
-                                  {"chiediBACKUP", "1"},
-                                  {"textHSPACING", "2.25"},
-                                  {"textLSPACING", "2.1"}}) {
-            std::string prefix = std::string("Tuk_SpoolManager_BRIX.Opzioni.") + key + "=";
-            if (startsWith(l, prefix)) l = prefix + value;
+        for (auto [prefix, value] : {std::pair{"Tuk_SpoolManager_BRIX.Opzioni.faiBACKUP=", "1"},
+                                     {"Tuk_SpoolManager_BRIX.Opzioni.chiediBACKUP=", "1"},
+                                     {"Tuk_SpoolManager_BRIX.Opzioni.textHSPACING=", "2.25"},
+                                     {"Tuk_SpoolManager_BRIX.Opzioni.textLSPACING=", "2.1"},
+                                     {"Tuk_SpoolManager_PREAVVISI.Preavvisi.txtJ1W=", "170"},
+                                     {"Tuk_SpoolManager_PREAVVISI.Preavvisi.txtJ3W=", "170"},
+                                     {"Tuk_SpoolManager_PREAVVISI.Preavvisi.txtJ5W=", "170"},
+                                     {"Tuk_SpoolManager_PREAVVISI.Preavvisi.txtP1W=", "170"},
+                                     {"Tuk_SpoolManager_NEGOZIAZIONI.negoziazioni.txtR1Y=", "280"},
+                                     {"Tuk_SpoolManager_NEGOZIAZIONI.negoziazioni.txtR2Y=", "284"},
+                                     {"Tuk_SpoolManager_NEGOZIAZIONI.negoziazioni.txtR3X=", "190"},
+                                     {"Tuk_SpoolManager_NEGOZIAZIONI.negoziazioni.txtR3Y=", "280"},
+                                     {"Tuk_SpoolManager_NEGOZIAZIONI.negoziazioni.txtR4X=", "190"},
+                                     {"Tuk_SpoolManager_NEGOZIAZIONI.negoziazioni.txtR4Y=", "284"}}) {
+            if (startsWith(l, prefix)) l = std::string(prefix) + value;
         }
     }
     EXPECT_EQ(lines(shippedFolder), expected);

@@ -205,7 +205,7 @@ void writePreavvisi(Writer& w) {
         w.line("  " + std::string(t.postcode) + " " + W(t.name) + " (" + t.province + ")");
         w.line("Cod. cliente:  " + w.code(6));
         w.line("");
-        w.lineUtf8("Con la presente Vi comunichiamo che risultano ancora insolute le seguenti fatture:");
+        // Every body line of a notice is one invoice row of the letter's table.
         long long total = 0;
         int invoices = w.range(1, 6);
         for (int i = 0; i < invoices; ++i) {
@@ -214,7 +214,6 @@ void writePreavvisi(Writer& w) {
             w.line(w.code(6) + " 2022 " + w.amount(c) + " " + w.two(w.range(1, 28)) + "/" +
                    w.two(w.range(1, 12)) + "/2022 " + w.amount(c));
         }
-        w.lineUtf8("La società si riserva ogni azione a tutela del credito.");
         w.line("");
         long long interest = total / 40, fees = 2500;
         w.line("Totale Complessivo: " + w.amount(total + interest + fees));
