@@ -156,9 +156,13 @@ void DiffideComposer::draw(pdf::pdfWRITER& w) {
         case RowCode::difB01:
             if (!first) break;
             w.setFONT(L.f3, 11, kPlain, 0);
-            for (size_t line = 0; line < 4 && r + line < rows_.size(); ++line)
-                w.DrawText(L.addressX, L.addressY[line], rows_[r + line].text, kLeft);
-            r = std::min(r + 3, rows_.size() - 1);
+            // This row and the three after it, whatever their codes, up to a page or document marker.
+            for (size_t line = 0; line < 4 && r < rows_.size(); ++line, ++r) {
+                std::string_view address = rows_[r].text;
+                if (line > 0 && (isPageStart(address) || isDocumentEnd(address))) break;
+                w.DrawText(L.addressX, L.addressY[line], address, kLeft);
+            }
+            --r;
             break;
         case RowCode::difC01:
             if (!first) break;

@@ -84,12 +84,19 @@ std::vector<RequiredPicture> NegoziazioniComposer::requiredPictures() const {
 }
 
 size_t NegoziazioniComposer::gather(const Model& model, size_t start, const std::function<void(size_t)>&) {
-    // The nine rows after the start row, whatever their codes; rows past the end of the list are empty.
-    for (size_t f = 0; f < kFields; ++f) {
+    // The nine rows after the start row, whatever their codes. A shorter document (one without its total
+    // line) ends at its end row: the fields after it stay empty and the next document keeps its start row.
+    fields_.fill({});
+    size_t last = start;
+    for (size_t f = 0; f < kFields && start + 1 + f < model.rowCount(); ++f) {
         const size_t row = start + 1 + f;
-        fields_[f] = row < model.rowCount() ? std::string(model.rowText(row)) : std::string();
+        const std::string_view text = model.rowText(row);
+        if (isDocumentStart(text)) break;
+        last = row;
+        if (isDocumentEnd(text)) break;
+        fields_[f] = text;
     }
-    return std::min(start + kFields, model.rowCount() - 1);
+    return last;
 }
 
 std::string NegoziazioniComposer::subjectText() const {

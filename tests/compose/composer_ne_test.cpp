@@ -186,6 +186,24 @@ TEST_F(NegoziazioniLetters, ShortModelGivesEmptyFieldsInsteadOfReadingPastTheEnd
     EXPECT_TRUE(textAt(page, "VERDI", 115, 55, Align::Left, Face::Arial));
 }
 
+TEST_F(NegoziazioniLetters, DocumentWithoutTotalLineLeavesTheNextDocumentItsLetter) {
+    // As the reader leaves a debtor without "TOTALE": no invoice list and no total row.
+    model.addRow(RowCode::DocNumber, newDocMarker(), 1);
+    for (const char* text : {"VERDI", "", "VIA PO 2", "10121", "TORINO TO", "777", "5,00"})
+        model.addRow(RowCode::des, text);
+    model.addRow(RowCode::None, endDocMarker());
+    model.recipients.push_back({"000777", "VERDI", "", "VIA PO 2", "TORINO TO", "10121", "1", " ", "1"});
+    addDocument(model, NegoziazioniDocument{});
+
+    RunResult r = pdfStampaNE(ctx, model, true);
+    ASSERT_EQ(r.pdfFiles, (std::vector<std::string>{outFile("NE_2026-03-05_142501_VERDI-----_000777.pdf"),
+                                                    outFile("NE_2026-03-05_142501_ROSSI-MARI_012345.pdf")}));
+    const std::string first = test::pageText(test::readWords(r.pdfFiles[0]).at(0));
+    EXPECT_EQ(first.find("END DOC"), std::string::npos);
+    EXPECT_EQ(first.find("NEW DOC"), std::string::npos);
+    EXPECT_NE(first.find("somma di Euro , dovuta"), std::string::npos);
+}
+
 TEST_F(NegoziazioniLetters, SpoolReadByTheReaderGivesOneLetterPerDocument) {
     std::string spool;
     auto line = [&spool](const std::string& text) {
