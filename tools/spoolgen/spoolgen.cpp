@@ -1,6 +1,7 @@
 #include "spoolgen.h"
 
 #include "common/cp1252.h"
+#include "common/format.h"
 
 #include <array>
 #include <random>
@@ -267,17 +268,18 @@ void writeSolleciti(Writer& w) {
         w.line(six + "Qualora il pagamento fosse gia' stato effettuato, Vi preghiamo");
         w.line(six + "di non tenere conto della presente.");
         w.line("");
-        w.line(six + "DOCUMENTO           DATA        SCADENZA                      IMPORTO");
+        w.line(six + "DOCUMENTO                DEL       SCADENZA                   IMPORTO");
         int items = w.pick(25) == 0 ? 20 : w.range(1, 12);
         long long total = 0;
         for (int i = 0; i < items; ++i) {
             long long c = w.cents();
             total += c;
-            std::string item = "FATTURA N. " + fixed(std::to_string(w.range(1, 99999)), 8) + " 0" +
-                               std::to_string(w.range(1, 9)) + "/02/2023  " + w.two(w.range(1, 28)) +
-                               "/03/2023";
+            // Number in columns 11-20 and date in 26-33 of the printed line, as the payment slip cuts them.
+            std::string number = "2023/" + formatZeros(w.range(1, 99999), 5);
+            std::string item = "FATTURA N " + number + " DEL 0" + std::to_string(w.range(1, 9)) + "/02/23  " +
+                               w.two(w.range(1, 28)) + "/03/2023";
             item = rightTo(fixed(item, 56), "    ", 60);
-            item = rightTo(item, w.amount(c), 72) + " E";
+            item = rightTo(item, w.amount(c), 76) + " E";
             w.line(six + item);
         }
         if (items < 20) {
@@ -285,7 +287,7 @@ void writeSolleciti(Writer& w) {
             w.line(rightTo(six, w.amount(total), 78));
             w.line("");
         }
-        w.line(six + "TOTALE DA PAGARE  " + w.amount(total));
+        w.line(rightTo(six + "IMPORTO DA PAGARE", w.amount(total), 78));
         w.line(six + "Distinti saluti");
         w.line(six + "BRIX ITALIA SRL");
         w.line(six + "Ufficio crediti");
