@@ -77,18 +77,27 @@ QIcon searchIcon() {
 }
 
 QIcon treeImage(int image) {
-    // 1 document, 2 page, 3 recipient, 4 invoice, 5 totals.
-    static const QColor colours[] = {QColor(0xc6, 0x28, 0x28), QColor(0x54, 0x6e, 0x7a),
-                                     QColor(0x15, 0x65, 0xc0), QColor(0x2e, 0x7d, 0x32),
-                                     QColor(0xef, 0x6c, 0x00)};
-    static const char* const marks[] = {"D", "P", "A", "F", "T"};
-    const int i = std::clamp(image, 1, 5) - 1;
+    // 1 new page, 3 ready (or invoice due), 4 held back (or invoice not yet due), 5 data line, 6 no invoice.
+    static QIcon cache[7];
+    if (image < 1 || image > 6 || image == 2) return {};
+    if (!cache[image].isNull()) return cache[image];
+    struct Look {
+        QColor colour;
+        const char* mark;
+    };
+    static const Look looks[7] = {{},
+                                  {QColor(0x54, 0x6e, 0x7a), "\u00b6"},
+                                  {},
+                                  {QColor(0x2e, 0x7d, 0x32), "\u2713"},
+                                  {QColor(0xef, 0x6c, 0x00), "!"},
+                                  {QColor(0x15, 0x65, 0xc0), "i"},
+                                  {QColor(0x9e, 0x9e, 0x9e), "\u2013"}};
     QIcon icon;
     for (int side : {16, 24, 32}) {
         QPixmap pm = canvas(side);
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(colours[i]);
+        p.setBrush(looks[image].colour);
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(1, 1, side - 2, side - 2), side / 5.0, side / 5.0);
         QFont f("DejaVu Sans");
@@ -96,9 +105,10 @@ QIcon treeImage(int image) {
         f.setPixelSize(int(side * 0.62));
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, marks[i]);
+        p.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, QString::fromUtf8(looks[image].mark));
         icon.addPixmap(pm);
     }
+    cache[image] = icon;
     return icon;
 }
 

@@ -8,7 +8,7 @@ namespace tuk::ui {
 // `kind` 0..4 in toolbar order (PS, SA, DI, NE, PR).
 QIcon kindIcon(int kind);
 QIcon searchIcon();
-// Tree images 1..5 of the DIFFIDE tree.
+// Images of the DIFFIDE tree (1, 3, 4, 5, 6); a null icon for any other number.
 QIcon treeImage(int image);
 
 } // namespace tuk::ui

@@ -16,39 +16,54 @@ QTreeView* makeView(QWidget* parent, const char* name, bool tree) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->header()->setStretchLastSection(!tree);
+    view->header()->setStretchLastSection(true);
+    view->header()->setSectionsMovable(false);
     view->hide();
     return view;
 }
 } // namespace
 
-ListViews::ListViews(QWidget* parent)
-    : QObject(parent), lstSRC_(makeView(parent, "lstSRC", false)), tvwSRC_(makeView(parent, "tvwSRC", true)),
+ListViews::ListViews(QWidget* parent, Model& model)
+    : QObject(parent), model_(model), rows_(model), tree_(model), recipients_(model),
+      lstSRC_(makeView(parent, "lstSRC", false)), tvwSRC_(makeView(parent, "tvwSRC", true)),
       lvwDATA_(makeView(parent, "lvwDATA", false)) {
+    lstSRC_->setModel(&rows_);
+    tvwSRC_->setModel(&tree_);
+    lvwDATA_->setModel(&recipients_);
     lstSRC_->setAlternatingRowColors(true);
     lvwDATA_->setAlternatingRowColors(true);
+    lvwDATA_->header()->setSectionsClickable(true);
+    lvwDATA_->header()->setSortIndicatorShown(true);
+    connect(lvwDATA_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        recipients_.headerClicked(column);
+        lvwDATA_->header()->setSortIndicator(column, recipients_.descending() ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder);
+    });
 }
 
-int ListViews::rowCount() const {
-    return lstSRC_->model() ? lstSRC_->model()->rowCount() : 0;
+void ListViews::clearRowsAndNodes() {
+    model_.clearRows();
+    model_.clearTree();
+    rows_.refresh();
+    tree_.refresh();
 }
 
-int ListViews::nodeCount() const {
-    return tvwSRC_->model() ? tvwSRC_->model()->rowCount() : 0;
+void ListViews::refresh() {
+    rows_.refresh();
+    tree_.refresh();
+    recipients_.refresh();
 }
-
-void ListViews::clearRowsAndNodes() {}
-
-void ListViews::refresh() {}
 
 void ListViews::fitColumns(QTreeView* view) {
     if (!view->model()) return;
     const bool wasVisible = view->isVisible();
-    view->setUpdatesEnabled(false);
+    view->hide();
     QHeaderView* header = view->header();
+    const bool stretch = header->stretchLastSection();
+    header->setStretchLastSection(false);
     for (int c = 0; c < header->count(); ++c)
         if (header->sectionSize(c) > 1 && !header->isSectionHidden(c)) view->resizeColumnToContents(c);
-    view->setUpdatesEnabled(true);
+    header->setStretchLastSection(stretch);
     if (wasVisible) view->show();
 }
 

@@ -2,6 +2,8 @@
 // The three document views of the first two tabs: the row list `lstSRC`, the DIFFIDE tree `tvwSRC` and the
 // recipient table `lvwDATA`, shown through item models over the loaded-document model.
 
+#include "spool_models.h"
+
 #include <QObject>
 #include <QTreeView>
 
@@ -10,22 +12,30 @@ namespace tuk::ui {
 class ListViews : public QObject {
     Q_OBJECT
 public:
-    explicit ListViews(QWidget* parent);
+    ListViews(QWidget* parent, Model& model);
 
     QTreeView* lstSRC() const { return lstSRC_; }
     QTreeView* tvwSRC() const { return tvwSRC_; }
     QTreeView* lvwDATA() const { return lvwDATA_; }
+    RowListModel& rows() { return rows_; }
+    TreeModel& tree() { return tree_; }
+    RecipientModel& recipients() { return recipients_; }
+    Model& model() { return model_; }
 
-    int rowCount() const;  // rows of lstSRC
-    int nodeCount() const; // nodes of tvwSRC
+    size_t rowCount() const { return model_.rowCount(); }
+    size_t nodeCount() const { return model_.nodeCount(); }
     // Empties lstSRC and tvwSRC.
     void clearRowsAndNodes();
-    // Re-reads the model after a load.
+    // Shows what the model now holds.
     void refresh();
-    // The column fit of the list-view helpers.
+    // The column fit of the list-view helpers: every column wider than 1 twip fits header and contents.
     static void fitColumns(QTreeView* view);
 
 private:
+    Model& model_;
+    RowListModel rows_;
+    TreeModel tree_;
+    RecipientModel recipients_;
     QTreeView *lstSRC_, *tvwSRC_, *lvwDATA_;
 };
 

@@ -16,6 +16,11 @@
 #include <QMenu>
 #include <QMenuBar>
 
+// The resources of a static library are registered by hand.
+static void initResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace tuk::ui {
 
 namespace {
@@ -43,6 +48,7 @@ QAction* addItem(QMenu* menu, const MenuItem& item) {
 
 MainWindow::MainWindow(const QString& appPath, const QString& commandLine, QWidget* parent)
     : QMainWindow(parent), clock_(std::make_unique<SystemClock>()), commandLine_(commandLine) {
+    ::initResources();
     ctx_ = std::make_unique<Context>(cp(appPath), *this, *clock_);
     setObjectName("rMAIN");
     setWindowTitle(qs(Context::captionBase()));
@@ -54,19 +60,26 @@ MainWindow::MainWindow(const QString& appPath, const QString& commandLine, QWidg
     client_ = new ClientArea(this);
     client_->setObjectName("rMAIN_client");
     setCentralWidget(client_);
-    client_->installEventFilter(this);
 
     buildMenus();
     buildToolbar();
     buildViews();
     buildPanels();
     wireCommands();
+    wireLists();
+    client_->installEventFilter(this);
     resize(px(17100), px(9660) - menuBar()->sizeHint().height());
 }
 
 MainWindow::~MainWindow() {
     while (busyDepth_ > 0)
         showBusy(false);
+    // The destruction closes the window: no farewell then, and no filter sees the children go.
+    shuttingDown_ = true;
+    client_->removeEventFilter(this);
+    delete client_;
+    client_ = nullptr;
+    views_ = nullptr;
 }
 
 QAction* MainWindow::action(const char* name) const {
@@ -180,7 +193,7 @@ void MainWindow::buildToolbar() {
 void MainWindow::buildViews() {
     QWidget* client = centralWidget();
     tGEN_ = new TabStrip(client);
-    views_ = new ListViews(tGEN_);
+    views_ = new ListViews(tGEN_, model_);
 
     lstMON_ = new QListWidget(tGEN_);
     lstMON_->setObjectName("lstMON");

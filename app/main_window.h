@@ -5,6 +5,8 @@
 #include "common/format.h"
 #include "common/operator.h"
 #include "config/context.h"
+#include "spool/list_ops.h"
+#include "spool/model.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -41,6 +43,7 @@ public:
     ~MainWindow() override;
 
     Context& context() { return *ctx_; }
+    Model& model() { return model_; }
 
     // Start-up from its second step; false when a missing settings file ended the application.
     bool startup();
@@ -82,6 +85,11 @@ public:
     void cercaTESTO(bool coME);
     void nascondiCERCA();
 
+    // The cell editor over lstSRC.
+    void lvwAnyEDIT();
+    void lvwAnySAVE();
+    void lvwAnyHIDE();
+
     void msgSHOW(const QString& coSA, const QString& tmTIME, const QString& tmFILE, int quaNTO);
     void hideMSG();
 
@@ -122,8 +130,15 @@ private:
     void buildViews();
     void buildPanels();
     void wireCommands();
+    void wireLists();
+    bool listEvent(QObject* watched, QEvent* event);
+    // Status panel 7 shows no mode word: its design text or nothing.
+    bool nothingLoaded() const;
 
     void runLoad(Kind kind, bool pdfMAKE, bool resetFirst);
+    void afterLoad(bool showTree);
+    void compose(Kind kind, bool autoDIR);
+    void refreshDiffideCount();
     void runExport(Kind kind);
     void runLegacy(Kind kind);
     void runNewNotice();
@@ -137,10 +152,9 @@ private:
     void initCustomFONTS();
     bool caricaFONT(const QString& face, int pointSize, QWidget* control);
 
-    Operator& asker();
-
     std::unique_ptr<SystemClock> clock_;
     std::unique_ptr<Context> ctx_;
+    Model model_;
     QString commandLine_;
     Operator* scripted_ = nullptr;
     std::function<void(int)> exitAction_;
@@ -149,6 +163,7 @@ private:
     bool shuttingDown_ = false;
     bool shutDown_ = false;
     int busyDepth_ = 0;
+    bool viewsCurrent_ = true; // the item models show what the model holds
     bool red_ = false, alarm_ = false;
 
     ClientArea* client_ = nullptr;
@@ -170,6 +185,11 @@ private:
     CellEditor* picTEXT_ = nullptr;
     ListViews* views_ = nullptr;
     int fontId_ = -1; // the registered screen font
+
+    // Editor state between the press, the double-click and the confirmation.
+    int editRow_ = -1, editX_ = 0, editingRow_ = -1;
+    EditRule editRule_;
+    QString editBefore_;
 };
 
 } // namespace tuk::ui

@@ -2,6 +2,11 @@
 
 #include "cell_editor.h"
 #include "client_area.h"
+#include "compose/composer_di.h"
+#include "compose/composer_ne.h"
+#include "compose/composer_pr.h"
+#include "compose/composer_ps.h"
+#include "compose/composer_sa.h"
 #include "config/options.h"
 #include "controls/frm_info.h"
 #include "controls/my_progress_bar.h"
@@ -10,6 +15,8 @@
 #include "notice_panel.h"
 #include "qt_text.h"
 #include "search_panel.h"
+#include "spool/diffide_tree.h"
+#include "spool/load_frame.h"
 #include "status_bar.h"
 #include "tab_strip.h"
 #include "twips.h"
@@ -56,6 +63,7 @@ void MainWindow::initBUTTONS(const std::string& coME) {
     views_->lstSRC()->hide();
     views_->tvwSRC()->hide();
     views_->clearRowsAndNodes();
+    viewsCurrent_ = false;
     for (int k = 0; k < kKinds; ++k) {
         dropItem(k + 1, 2)->setEnabled(false);
         action(kExportItems[k])->setEnabled(false);
@@ -186,53 +194,95 @@ void MainWindow::hideMSG() {
 
 // ---- reader and composer commands ----
 
+namespace {
+SpoolKind spoolKind(Kind kind) {
+    switch (kind) {
+    case Kind::PS:
+        return SpoolKind::PS;
+    case Kind::SA:
+        return SpoolKind::SA;
+    case Kind::DI:
+        return SpoolKind::DI;
+    case Kind::NE:
+        return SpoolKind::NE;
+    case Kind::PR:
+        return SpoolKind::PR;
+    }
+    return SpoolKind::PS;
+}
+} // namespace
+
 void MainWindow::runLoad(Kind kind, bool pdfMAKE, bool resetFirst) {
     if (resetFirst) initBUTTONS("");
-    // Not yet wired: the readers arrive with the spool library.
-    (void)pdfMAKE;
+    const LoadResult result = spoolLoad(*ctx_, model_, spoolKind(kind), true, pdfMAKE,
+                                        [this, kind](bool autoDIR) { compose(kind, autoDIR); });
+    if (endRequested_) return;
+    afterLoad(result.showTree);
     if (resetFirst) initBUTTONS(kKindCodes[static_cast<int>(kind)]);
 }
 
-void MainWindow::runExport(Kind kind) {
-    // Not yet wired: the composers arrive with the composition library.
-    (void)kind;
-}
-
 void MainWindow::runLegacy(Kind kind) {
-    // Not yet wired: the legacy readers arrive with the spool library.
-    (void)kind;
+    const SpoolKind legacy = kind == Kind::PS ? SpoolKind::PS_ASC : SpoolKind::SA_ASC;
+    const LoadResult result =
+        spoolLoad(*ctx_, model_, legacy, true, true, [this, kind](bool autoDIR) { compose(kind, autoDIR); });
+    if (endRequested_) return;
+    afterLoad(result.showTree);
 }
 
 void MainWindow::runNewNotice() {
-    // Not yet wired: the new notice arrives with the spool library.
+    const LoadResult result = spoolNewPR(*ctx_, model_);
+    afterLoad(result.showTree);
 }
 
-// ---- search panel ----
+void MainWindow::runExport(Kind kind) {
+    compose(kind, false);
+}
 
-void MainWindow::cercaVEDI(bool coME) {
-    if (sBAR_->panelText(7).isEmpty()) return;
-    if (!coME) {
-        picSRC_->hide();
-        return;
+void MainWindow::afterLoad(bool showTree) {
+    if (viewsCurrent_) return;
+    viewsCurrent_ = true;
+    views_->refresh();
+    QTreeView* lst = views_->lstSRC();
+    QTreeView* tvw = views_->tvwSRC();
+    if (tGEN_->isVisible() && tGEN_->currentIndex() == 0) {
+        if (showTree) {
+            lst->hide();
+            tvw->show();
+            tvw->raise();
+        } else {
+            tvw->hide();
+            lst->show();
+            lst->raise();
+        }
     }
-    picSRC_->fBAR()->setBarValue(1);
-    const QRect button = toolButton(7)->geometry().translated(bBAR_->pos());
-    picSRC_->move(button.right() + 1 + px(36), px(36));
-    picSRC_->show();
-    picSRC_->raise();
-    picSRC_->txtSRC()->setFocus();
+    ListViews::fitColumns(lst);
+    ListViews::fitColumns(views_->lvwDATA());
 }
 
-void MainWindow::cercaTESTO(bool coME) {
-    if (sBAR_->panelText(7).isEmpty()) return;
-    if (coME) picSRC_->fBAR()->setBarValue(1);
-    // Not yet wired: the search runs on the spool model.
+void MainWindow::compose(Kind kind, bool autoDIR) {
+    // A composer called from a load finds the views not yet showing the new model.
+    afterLoad(ctx_->appMODE == 4);
+    switch (kind) {
+    case Kind::PS:
+        pdfStampaPS(*ctx_, model_, autoDIR);
+        break;
+    case Kind::SA:
+        pdfStampaSA(*ctx_, model_, autoDIR);
+        break;
+    case Kind::DI:
+        pdfStampaDI(*ctx_, model_, autoDIR);
+        break;
+    case Kind::NE:
+        pdfStampaNE(*ctx_, model_, autoDIR);
+        break;
+    case Kind::PR:
+        pdfStampaPR(*ctx_, model_, autoDIR);
+        break;
+    }
 }
 
-void MainWindow::nascondiCERCA() {
-    picSRC_->fBAR()->setBarValue(0);
-    picSRC_->hide();
-    setVEDI(1);
+void MainWindow::refreshDiffideCount() {
+    ctx_->setStatusText(8, diffideCountText(contaDIFFIDE(model_), ctx_->regional));
 }
 
 } // namespace tuk::ui

@@ -39,10 +39,6 @@ QString nameFilters(const std::string& filter) {
 
 } // namespace
 
-Operator& MainWindow::asker() {
-    return scripted_ ? *scripted_ : static_cast<Operator&>(*this);
-}
-
 Answer MainWindow::message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) {
     if (scripted_) return scripted_->message(text, title, icon, buttons);
     QMessageBox box(isVisible() ? this : nullptr);
@@ -145,6 +141,7 @@ void MainWindow::showMode(int appMode) {
 }
 
 void MainWindow::showCommands(const std::string& kind) {
+    if (!kind.empty()) afterLoad(kind == "DI");
     initBUTTONS(kind);
 }
 

@@ -160,6 +160,8 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!client_) return false;
+    if (listEvent(watched, event)) return true;
     if (watched == client_ && event->type() == QEvent::Resize) {
         layoutWindow();
     } else if (watched == dtpDATA_ && event->type() == QEvent::MouseButtonPress &&

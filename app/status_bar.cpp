@@ -74,6 +74,7 @@ QString StatusBar::panelText(int panel) const {
 }
 
 QRect StatusBar::panelRect(int panel) const {
+    if (laidOutFor_ != size()) const_cast<StatusBar*>(this)->layoutPanels();
     auto* label = this->panel(panel);
     return label ? label->geometry() : QRect();
 }
@@ -81,6 +82,7 @@ QRect StatusBar::panelRect(int panel) const {
 void StatusBar::layoutPanels() {
     // Designed widths while they fit; a narrower bar shrinks panels 2 to 9 in proportion, so that the
     // date picker stays reachable, and panel 1 keeps its minimum.
+    laidOutFor_ = size();
     const int total = width();
     int fixed = 0;
     for (int i = 2; i <= kPanels; ++i)

@@ -45,6 +45,7 @@ private:
     std::array<QLabel*, kPanels> panels_{};
     QTimer clock_;
     QWidget* panel9Control_ = nullptr;
+    QSize laidOutFor_;
 };
 
 } // namespace tuk::ui

@@ -30,6 +30,7 @@ int MyProgressBar::marginTwips() const {
 }
 
 void MyProgressBar::placeBackground() {
+    placedFor_ = size();
     const int m = marginTwips();
     const int oldWidth = back_.width();
     back_ = QRect(m, m, twips(width()) - 2 * m, twips(height()) - 2 * m);
@@ -39,7 +40,12 @@ void MyProgressBar::placeBackground() {
     if (!text_.isEmpty()) labelText_ = text_;
 }
 
+void MyProgressBar::syncSize() const {
+    if (placedFor_ != size()) const_cast<MyProgressBar*>(this)->draw();
+}
+
 void MyProgressBar::draw() {
+    if (placedFor_ != size()) placeBackground();
     const int w = back_.width();
     if (w <= 0) return;
     const int oldFill = fillWidth_;

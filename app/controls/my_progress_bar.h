@@ -75,8 +75,14 @@ public:
 
     // Geometry in twips, relative to the control: the background (`picBAK`), the fill (`picBAR`, width 0
     // when hidden) and the running block (`picTIM`, left edge may be negative).
-    QRect backgroundTwips() const { return back_; }
-    int fillTwips() const { return fillWidth_; }
+    QRect backgroundTwips() const {
+        syncSize();
+        return back_;
+    }
+    int fillTwips() const {
+        syncSize();
+        return fillWidth_;
+    }
     bool fillVisible() const { return mode_ == 0 && fillWidth_ > 0; }
     bool blockVisible() const { return mode_ == 1; }
     int blockLeftTwips() const { return blockLeft_; }
@@ -96,6 +102,8 @@ protected:
 
 private:
     void draw();
+    // Follows a size set while the control was hidden (no resize event yet).
+    void syncSize() const;
     void placeBackground();
     void stepBlock();
     int marginTwips() const;
@@ -111,6 +119,7 @@ private:
     int wipStep_ = 50;
     bool storedEnabled_ = false;
 
+    QSize placedFor_;   // the size the background was placed for
     QRect back_;        // twips
     int fillWidth_ = 0; // twips
     int blockLeft_ = 0; // twips

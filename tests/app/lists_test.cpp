@@ -1,0 +1,366 @@
+// Loads through the window's commands, and the work on the loaded lists: ticks, search, editor, sort.
+
+#include "cell_editor.h"
+#include "controls/my_progress_bar.h"
+#include "list_views.h"
+#include "search_panel.h"
+#include "status_bar.h"
+#include "tab_strip.h"
+#include "window_fixture.h"
+
+#include <QDirIterator>
+#include <QHeaderView>
+#include <QTest>
+
+using namespace tuk;
+using tuk::spoolgen::Layout;
+using tuk::test::WindowFixture;
+
+namespace {
+
+struct Loaded {
+    WindowFixture f;
+    explicit Loaded(Layout layout, const char* file, const char* command, int documents = 6) {
+        if (!f.start()) qFatal("start-up failed");
+        f.op.files.push_back({f.spool(layout, file, documents)});
+        f.window->action(command)->trigger();
+    }
+    ui::MainWindow& w() { return *f.window; }
+    Model& model() { return f.window->model(); }
+};
+
+// Rows [first, last] of the document that holds `row`.
+std::pair<size_t, size_t> documentOf(const Model& m, size_t row) {
+    size_t first = row, last = row;
+    while (first > 0 && !isDocumentStart(m.rowText(first)))
+        --first;
+    while (last + 1 < m.rowCount() && !isDocumentEnd(m.rowText(last)))
+        ++last;
+    return {first, last};
+}
+
+size_t nthDocumentStart(const Model& m, int n) {
+    for (size_t r = 0; r < m.rowCount(); ++r)
+        if (isDocumentStart(m.rowText(r)) && n-- == 0) return r;
+    return m.rowCount();
+}
+
+int rowWithId(const Model& m, std::string_view id) {
+    for (size_t r = 0; r < m.rowCount(); ++r)
+        if (m.rowId(r) == id) return static_cast<int>(r);
+    return -1;
+}
+
+QStringList pdfFilesUnder(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, {"*.pdf"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+} // namespace
+
+class ListsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadEnablesItsKindOnly_data() {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("PROMEMORIA") << int(Layout::PS) << "sollecitips1.spl"
+                                    << "psLOAD" << 0 << "SCADENZE";
+        QTest::newRow("SOLLECITI") << int(Layout::SA) << "solleciti1.spl"
+                                   << "saLOAD" << 1 << "SOLLECITI";
+        QTest::newRow("DIFFIDE") << int(Layout::DI) << "DI001.txt"
+                                 << "daLOAD" << 2 << "DIFFIDE";
+        QTest::newRow("NEGOZIAZIONI") << int(Layout::NE) << "NE001.txt"
+                                      << "neLOAD" << 3 << "NEGOZIAZIONI";
+        QTest::newRow("PREAVVISI") << int(Layout::PR) << "PR001.txt"
+                                   << "prLOAD" << 4 << "PREAVVISI";
+    }
+    void loadEnablesItsKindOnly() {
+        QFETCH(int, layout);
+        QFETCH(QString, file);
+        QFETCH(QString, command);
+        QFETCH(int, kind);
+        QFETCH(QString, word);
+        Loaded l(Layout(layout), file.toUtf8().constData(), command.toUtf8().constData());
+        static const char* const exports[] = {"psEXPORT", "saEXPORT", "daEXPORT", "neEXPORT", "prEXPORT"};
+        for (int k = 0; k < 5; ++k) {
+            QCOMPARE(l.w().action(exports[k])->isEnabled(), k == kind);
+            QCOMPARE(l.w().dropItem(k + 1, 2)->isEnabled(), k == kind);
+        }
+        QCOMPARE(l.w().tabStrip()->tabText(0), word);
+        QCOMPARE(l.w().statusPanels()->panelText(7), word);
+        QCOMPARE(l.w().statusPanels()->panelText(1), QString("spool caricato"));
+        QVERIFY(l.w().windowTitle().endsWith(kind == 2 ? QString("1.2407.2201") : "[" + file + "]"));
+        QCOMPARE(l.w().views()->rows().rowCount(), int(l.model().rowCount()));
+        QVERIFY(l.model().rowCount() > 0);
+        const bool diffide = kind == 2;
+        QCOMPARE(l.w().views()->tvwSRC()->isVisible(), diffide);
+        QCOMPARE(l.w().views()->lstSRC()->isVisible(), !diffide);
+        if (diffide) QVERIFY(l.w().views()->tree().rowCount() > 0);
+    }
+
+    void cancelledLoadLeavesAllDisabled() {
+        WindowFixture f;
+        QVERIFY(f.start());
+        f.window->action("saLOAD")->trigger();
+        QVERIFY(!f.window->action("saEXPORT")->isEnabled());
+        QCOMPARE(f.window->views()->rows().rowCount(), 0);
+        QVERIFY(f.window->views()->lstSRC()->isVisible());
+    }
+
+    void tickSpreadsOverTheDocument() {
+        Loaded l(Layout::SA, "solleciti1.spl", "saLOAD");
+        const Model& m = l.model();
+        const size_t start = nthDocumentStart(m, 2);
+        const auto [first, last] = documentOf(m, start + 2);
+        QCOMPARE(first, start);
+        ui::RowListModel& rows = l.w().views()->rows();
+        QVERIFY(rows.setData(rows.index(int(start + 2), 0), Qt::Unchecked, Qt::CheckStateRole));
+        for (size_t r = 0; r < m.rowCount(); ++r)
+            QCOMPARE(m.rowTicked(r), r < first || r > last);
+        QCOMPARE(rows.data(rows.index(int(first), 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    }
+
+    void treeTickSpreadsToSiblingsAndRows() {
+        Loaded l(Layout::DI, "DI001.txt", "daLOAD");
+        const Model& m = l.model();
+        ui::TreeModel& tree = l.w().views()->tree();
+        uint32_t document = Model::kNoNode;
+        for (uint32_t d : m.documentNodes())
+            if (m.node(d).childCount > 1 && m.node(d).tick) {
+                document = d;
+                break;
+            }
+        QVERIFY(document != Model::kNoNode);
+        QVERIFY(tree.setData(tree.indexOfNode(document + 1), Qt::Unchecked, Qt::CheckStateRole));
+        QVERIFY(!m.node(document).tick);
+        for (uint32_t c = 1; c <= m.node(document).childCount; ++c)
+            QVERIFY(!m.node(document + c).tick);
+        const auto [first, last] = documentOf(m, m.node(document).row);
+        for (size_t r = first; r <= last; ++r)
+            QVERIFY(!m.rowTicked(r));
+        QVERIFY(!l.w().statusPanels()->panelText(8).isEmpty());
+    }
+
+    void rightClickSwapsDiffideViewsOnly() {
+        Loaded di(Layout::DI, "DI001.txt", "daLOAD");
+        QTabBar* bar = di.w().tabStrip()->bar();
+        QTest::mouseClick(bar, Qt::RightButton, {}, bar->tabRect(1).center());
+        QVERIFY(di.w().views()->lstSRC()->isVisible());
+        QVERIFY(!di.w().views()->tvwSRC()->isVisible());
+        QCOMPARE(di.w().tabStrip()->currentIndex(), 0);
+        QTest::mouseClick(bar, Qt::RightButton, {}, bar->tabRect(0).center());
+        QVERIFY(di.w().views()->tvwSRC()->isVisible());
+
+        Loaded sa(Layout::SA, "solleciti1.spl", "saLOAD");
+        QTabBar* saBar = sa.w().tabStrip()->bar();
+        QTest::mouseClick(saBar, Qt::RightButton, {}, saBar->tabRect(0).center());
+        QVERIFY(sa.w().views()->lstSRC()->isVisible());
+        QVERIFY(!sa.w().views()->tvwSRC()->isVisible());
+    }
+
+    void searchFindsNextAndWraps() {
+        Loaded l(Layout::SA, "solleciti1.spl", "saLOAD", 5);
+        const Model& m = l.model();
+        ui::MainWindow& w = l.w();
+        w.action("fFIND")->trigger();
+        ui::SearchPanel* panel = w.searchPanel();
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->x() > w.toolButton(7)->geometry().right());
+        // A text every document holds once: the start marker.
+        panel->txtSRC()->setText("* new doc");
+        std::vector<int> starts;
+        for (size_t r = 1; r < m.rowCount(); ++r)
+            if (isDocumentStart(m.rowText(r))) starts.push_back(int(r));
+        QVERIFY(starts.size() >= 3);
+        QTreeView* lst = w.views()->lstSRC();
+        for (int start : starts) {
+            QTest::keyClick(panel->txtSRC(), Qt::Key_Return);
+            QCOMPARE(lst->currentIndex().row(), start);
+            QCOMPARE(panel->fBAR()->barValue(), start + 1);
+        }
+        QTest::keyClick(panel->txtSRC(), Qt::Key_Return); // nothing more: the bar stops on the last row
+        QCOMPARE(panel->fBAR()->barValue(), int(m.rowCount()));
+        QTest::keyClick(panel->txtSRC(), Qt::Key_Return); // wraps, row 1 never examined
+        QCOMPARE(lst->currentIndex().row(), starts[0]);
+        QTest::mouseClick(panel->findButton(), Qt::RightButton);
+        QCOMPARE(lst->currentIndex().row(), starts[0]);
+        QTest::mouseClick(panel->findButton(), Qt::LeftButton);
+        QCOMPARE(lst->currentIndex().row(), starts[1]);
+
+        QTest::mouseClick(panel->closeGlyph(), Qt::LeftButton);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!w.action("fFIND")->isChecked());
+        QVERIFY(!w.toolButton(7)->isChecked());
+        QCOMPARE(panel->fBAR()->barValue(), 0);
+    }
+
+    void searchInTheDiffideTree() {
+        Loaded l(Layout::DI, "DI001.txt", "daLOAD");
+        const Model& m = l.model();
+        const size_t target = m.documentNodes().at(1) + 1;
+        const QString text = QString::fromStdString(cp1252ToUtf8(m.nodeText(target))).toLower();
+        l.w().action("fFIND")->trigger();
+        l.w().searchPanel()->txtSRC()->setText(text);
+        l.w().cercaTESTO(true);
+        QTreeView* tvw = l.w().views()->tvwSRC();
+        QVERIFY(tvw->currentIndex().isValid());
+        QVERIFY(tvw->currentIndex().data().toString().toLower().contains(text));
+        if (tvw->currentIndex().parent().isValid()) QVERIFY(tvw->isExpanded(tvw->currentIndex().parent()));
+    }
+
+    void editorKeepsTheRowsLimits_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("name") << " dest"
+                              << "Rossi & Figli"
+                              << "Rossi & Figli"
+                              << "[1000|44|0]";
+        QTest::newRow("postcode") << "  cap"
+                                  << "20a1x23"
+                                  << "20123"
+                                  << "[1001|5|0]";
+        QTest::newRow("date") << " data"
+                              << "01/02-2024x"
+                              << "01/02-2024"
+                              << "[1002|10|0]";
+        QTest::newRow("province") << " prov"
+                                  << "MIL"
+                                  << "MI"
+                                  << "[1000|2|0]";
+    }
+    void editorKeepsTheRowsLimits() {
+        QFETCH(QString, id);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QString, tip);
+        WindowFixture f;
+        QVERIFY(f.start());
+        ui::MainWindow& w = *f.window;
+        w.action("prNEW")->trigger();
+        const int row = rowWithId(w.model(), id.toStdString());
+        QVERIFY(row >= 0);
+        QTreeView* lst = w.views()->lstSRC();
+        QVERIFY(lst->isVisible());
+        const QModelIndex cell = w.views()->rows().index(row, 1);
+        lst->scrollTo(cell);
+        const QPoint at = lst->visualRect(cell).center();
+        QTest::mouseClick(lst->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(lst->viewport(), Qt::LeftButton, {}, at);
+        ui::CellEditor* editor = w.cellEditor();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->cancelGlyph()->toolTip(), tip);
+        QTest::keyClicks(editor->txtEDIT(), typed);
+        QCOMPARE(editor->txtEDIT()->text(), kept);
+        QTest::keyClick(editor->txtEDIT(), Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(QString::fromStdString(cp1252ToUtf8(w.model().rowText(row))), kept);
+    }
+
+    void editorOpensOnlyOnEditableText() {
+        WindowFixture f;
+        QVERIFY(f.start());
+        ui::MainWindow& w = *f.window;
+        w.action("prNEW")->trigger();
+        QTreeView* lst = w.views()->lstSRC();
+        const int row = rowWithId(w.model(), " dest");
+        const std::string before(w.model().rowText(row));
+        auto doubleClick = [&](int r, int column) {
+            const QPoint at = lst->visualRect(w.views()->rows().index(r, column)).center();
+            QTest::mouseClick(lst->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(lst->viewport(), Qt::LeftButton, {}, at);
+        };
+        doubleClick(row, 0);
+        QVERIFY(!w.cellEditor()->isVisible());
+        int plain = -1;
+        for (size_t r = 0; r < w.model().rowCount() && plain < 0; ++r)
+            if (editRuleFor(w.model(), r).type == kNotEditable) plain = int(r);
+        QVERIFY(plain >= 0);
+        doubleClick(plain, 1);
+        QVERIFY(!w.cellEditor()->isVisible());
+
+        doubleClick(row, 1);
+        QVERIFY(w.cellEditor()->isVisible());
+        QTest::keyClicks(w.cellEditor()->txtEDIT(), "xyz");
+        QTest::keyClick(w.cellEditor()->txtEDIT(), Qt::Key_Escape);
+        QVERIFY(!w.cellEditor()->isVisible());
+        QCOMPARE(std::string(w.model().rowText(row)), before);
+        QCOMPARE(w.cellEditor()->txtEDIT()->text(), QString::fromStdString(cp1252ToUtf8(before)));
+    }
+
+    void headerClickSortsDescendingThenAscending() {
+        Loaded l(Layout::SA, "solleciti1.spl", "saLOAD", 8);
+        ui::MainWindow& w = l.w();
+        w.selectTab(1);
+        QTreeView* table = w.views()->lvwDATA();
+        QVERIFY(table->isVisible());
+        const int cap = 3;
+        QCOMPARE(table->model()->headerData(cap, Qt::Horizontal).toString(), QString("CAP"));
+        QHeaderView* header = table->header();
+        auto column = [&] {
+            QStringList values;
+            for (int r = 0; r < table->model()->rowCount(); ++r)
+                values << table->model()->index(r, cap).data().toString();
+            return values;
+        };
+        const QPoint at(header->sectionViewportPosition(cap) + header->sectionSize(cap) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QStringList sorted = column();
+        QStringList expected = sorted;
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) > 0;
+        });
+        QCOMPARE(sorted, expected);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        std::reverse(expected.begin(), expected.end());
+        QStringList ascending = column();
+        std::sort(ascending.begin(), ascending.end(), [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+        QCOMPARE(column(), ascending);
+    }
+
+    void doEverythingWritesThePdfFiles_data() {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("PROMEMORIA") << int(Layout::PS) << "sollecitips1.spl"
+                                    << "psRUN";
+        QTest::newRow("SOLLECITI") << int(Layout::SA) << "solleciti1.spl"
+                                   << "saRUN";
+        QTest::newRow("DIFFIDE") << int(Layout::DI) << "DI001.txt"
+                                 << "daRUN";
+        QTest::newRow("NEGOZIAZIONI") << int(Layout::NE) << "NE001.txt"
+                                      << "neRUN";
+        QTest::newRow("PREAVVISI") << int(Layout::PR) << "PR001.txt"
+                                   << "prRUN";
+    }
+    void doEverythingWritesThePdfFiles() {
+        QFETCH(int, layout);
+        QFETCH(QString, file);
+        QFETCH(QString, command);
+        WindowFixture f;
+        QVERIFY(f.start());
+        const QString out = f.home.filePath("out");
+        QDir().mkpath(out);
+        f.op.folders.push_back(out.toStdString());
+        f.op.files.push_back({f.spool(Layout(layout), file.toUtf8().constData(), 3)});
+        f.window->action(command.toUtf8().constData())->trigger();
+        QVERIFY2(!pdfFilesUnder(out).isEmpty(), qPrintable(f.logText()));
+        QVERIFY(f.window->statusPanels()->panelText(1).startsWith("lavoro terminato"));
+        QVERIFY(!f.window->endRequested());
+    }
+};
+
+QTEST_MAIN(ListsTest)
+#include "lists_test.moc"

@@ -1,0 +1,62 @@
+#pragma once
+// The questions the window would ask, answered from queues; what was asked is recorded.
+
+#include "common/operator.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace tuk::test {
+
+class ScriptedOperator : public Operator {
+public:
+    std::deque<Answer> answers; // empty: Ok, or No to a Yes/No question
+    std::deque<std::vector<std::string>> files;
+    std::deque<std::string> folders;
+
+    struct Message {
+        std::string text, title;
+        Icon icon;
+    };
+    std::vector<Message> messages;
+    std::vector<std::string> openedFolders;
+    bool ended = false;
+
+    Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override {
+        messages.push_back({text, title, icon});
+        if (!answers.empty()) {
+            Answer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    }
+    std::vector<std::string> openFiles(const std::string&, const std::string&, const std::string&,
+                                       bool) override {
+        if (files.empty()) return {};
+        auto f = files.front();
+        files.pop_front();
+        return f;
+    }
+    std::string browseFolder(const std::string&, const std::string&) override {
+        if (folders.empty()) return {};
+        auto f = folders.front();
+        folders.pop_front();
+        return f;
+    }
+    void showCaption(const std::string&) override {}
+    void showStatus(int, const std::string&) override {}
+    void showProgress(int, int, int) override {}
+    void showActivity(const std::string&) override {}
+    void showBusy(bool) override {}
+    void showBusyPanel(bool) override {}
+    void showAlarm(bool) override {}
+    void showMode(int) override {}
+    void showCommands(const std::string&) override {}
+    void drainEvents() override {}
+    void openFolder(const std::string& folder) override { openedFolders.push_back(folder); }
+    void endApplication() override { ended = true; }
+};
+
+} // namespace tuk::test

@@ -1,0 +1,38 @@
+#include "single_instance.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using tuk::ui::SingleInstance;
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void secondInstanceIsRefused() {
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SingleInstance first("tuk-test"), second("tuk-test");
+        QVERIFY(first.lockFileName().startsWith(runtime.path()));
+        QVERIFY(first.acquire());
+        QVERIFY(!second.acquire());
+        first.release();
+        QVERIFY(second.acquire());
+    }
+
+    void lockOfADeadProcessIsTakenOver() {
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SingleInstance probe("tuk-stale");
+        QFile stale(probe.lockFileName());
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("999999\ntuk-spoolmanager\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        stale.close();
+        QVERIFY(probe.acquire());
+    }
+};
+
+QTEST_MAIN(SingleInstanceTest)
+#include "single_instance_test.moc"
