@@ -3,6 +3,7 @@
 #include "support/fake_operator.h"
 #include "support/temp_dir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -54,7 +55,8 @@ TEST_F(ArchiveFixture, AskingAndAnsweringNoLeavesEverythingAsItWas) {
     EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::Declined);
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].title, "Vuoi spostare il file?");
-    EXPECT_EQ(op.messages[0].text, "Vuoi archiviare il file\r\n\r\n[" + dir.folder() + "in/]\r\n[solleciti1.spl]");
+    EXPECT_EQ(op.messages[0].text,
+              "Vuoi archiviare il file\r\n\r\n[" + dir.folder() + "in/]\r\n[solleciti1.spl]");
     EXPECT_EQ(op.messages[0].buttons, Buttons::YesNo);
     EXPECT_TRUE(fs::exists(spool));
     EXPECT_TRUE(op.alarmHistory.empty());
@@ -88,15 +90,41 @@ TEST_F(ArchiveFixture, AFailedCopyKeepsTheSourceAndIsReported) {
     EXPECT_EQ(op.alarmHistory, (std::vector<bool>{true, false}));
 }
 
+// Makes a file undeletable for the length of a test: read-only folder for a user, immutable attribute for
+// root.
+class Undeletable {
+public:
+    Undeletable(const fs::path& file) : file_(file) {
+        if (::geteuid() == 0) {
+            immutable_ = std::system(("chattr +i '" + file.string() + "' 2>/dev/null").c_str()) == 0;
+            ok_ = immutable_;
+        } else {
+            fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+            ok_ = true;
+        }
+    }
+    ~Undeletable() {
+        if (immutable_)
+            (void)std::system(("chattr -i '" + file_.string() + "'").c_str());
+        else
+            fs::permissions(file_.parent_path(), fs::perms::owner_all);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    fs::path file_;
+    bool immutable_ = false, ok_ = false;
+};
+
 TEST_F(ArchiveFixture, AnUndeletableSourceAfterAGoodCopyKeepsBothAndIsReported) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     fs::create_directories(dir.path() / "in" / "_archivio");
-    // The folder of the spool is read-only: the copy lands in _archivio, the source cannot go.
-    fs::permissions(dir.path() / "in", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::DeleteFailed);
-    fs::permissions(dir.path() / "in", fs::perms::owner_all);
+    {
+        Undeletable guard(dir.path() / "in" / "solleciti1.spl");
+        if (!guard.ok()) GTEST_SKIP() << "cannot make a file undeletable here";
+        EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::DeleteFailed);
+    }
     EXPECT_TRUE(fs::exists(spool));
-    EXPECT_TRUE(fs::exists(archived()));
+    EXPECT_EQ(test::readFile(archived()), "line 1\r\nline \xE0\r\n");
     EXPECT_EQ(op.messages.back().title, "Impossibile eliminare il file");
 }
 
