@@ -33,6 +33,7 @@ ListViews::ListViews(QWidget* parent, Model& model)
     lstSRC_->setAlternatingRowColors(true);
     lvwDATA_->setAlternatingRowColors(true);
     lvwDATA_->header()->setSectionsClickable(true);
+    lvwDATA_->header()->setSortIndicator(-1, Qt::DescendingOrder);
     lvwDATA_->header()->setSortIndicatorShown(true);
     connect(lvwDATA_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         recipients_.headerClicked(column);

@@ -9,6 +9,7 @@
 #include "spool/model.h"
 
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -152,6 +153,10 @@ private:
     void initCustomFONTS();
     bool caricaFONT(const QString& face, int pointSize, QWidget* control);
 
+    class RunGuard;
+    bool running_ = false;       // a reader or composer is running
+    bool closeAfterRun_ = false; // the window was closed during a run
+
     std::unique_ptr<SystemClock> clock_;
     std::unique_ptr<Context> ctx_;
     Model model_;
@@ -163,6 +168,7 @@ private:
     bool shuttingDown_ = false;
     bool shutDown_ = false;
     int busyDepth_ = 0;
+    QElapsedTimer sinceDrain_; // last event drain of a progress report
     bool viewsCurrent_ = true; // the item models show what the model holds
     bool red_ = false, alarm_ = false;
 

@@ -212,7 +212,26 @@ SpoolKind spoolKind(Kind kind) {
 }
 } // namespace
 
+// One reader or composer at a time: a command started while another runs (from a drained event) is
+// dropped, and closing the window waits for the run to end.
+class MainWindow::RunGuard {
+public:
+    explicit RunGuard(MainWindow& w) : w_(w), first_(!w.running_) { w_.running_ = true; }
+    ~RunGuard() {
+        if (!first_) return;
+        w_.running_ = false;
+        if (w_.closeAfterRun_) QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
+    }
+    bool refused() const { return !first_; }
+
+private:
+    MainWindow& w_;
+    bool first_;
+};
+
 void MainWindow::runLoad(Kind kind, bool pdfMAKE, bool resetFirst) {
+    RunGuard guard(*this);
+    if (guard.refused()) return;
     if (resetFirst) initBUTTONS("");
     const LoadResult result = spoolLoad(*ctx_, model_, spoolKind(kind), true, pdfMAKE,
                                         [this, kind](bool autoDIR) { compose(kind, autoDIR); });
@@ -222,6 +241,8 @@ void MainWindow::runLoad(Kind kind, bool pdfMAKE, bool resetFirst) {
 }
 
 void MainWindow::runLegacy(Kind kind) {
+    RunGuard guard(*this);
+    if (guard.refused()) return;
     const SpoolKind legacy = kind == Kind::PS ? SpoolKind::PS_ASC : SpoolKind::SA_ASC;
     const LoadResult result =
         spoolLoad(*ctx_, model_, legacy, true, true, [this, kind](bool autoDIR) { compose(kind, autoDIR); });
@@ -230,11 +251,15 @@ void MainWindow::runLegacy(Kind kind) {
 }
 
 void MainWindow::runNewNotice() {
+    RunGuard guard(*this);
+    if (guard.refused()) return;
     const LoadResult result = spoolNewPR(*ctx_, model_);
     afterLoad(result.showTree);
 }
 
 void MainWindow::runExport(Kind kind) {
+    RunGuard guard(*this);
+    if (guard.refused()) return;
     compose(kind, false);
 }
 

@@ -107,6 +107,11 @@ void MainWindow::showStatus(int panel, const std::string& text) {
 
 void MainWindow::showProgress(int minimum, int maximum, int value) {
     pBAR_->setRange(minimum, maximum, value);
+    // A load reports its progress often: let the window breathe every 50 ms or so.
+    if (!sinceDrain_.isValid() || sinceDrain_.elapsed() >= 50) {
+        sinceDrain_.start();
+        QCoreApplication::processEvents();
+    }
 }
 
 void MainWindow::showActivity(const std::string& line) {

@@ -191,6 +191,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (running_) {
+        closeAfterRun_ = true;
+        event->ignore();
+        return;
+    }
     shutdown();
     event->accept();
 }

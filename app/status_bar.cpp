@@ -80,14 +80,15 @@ QRect StatusBar::panelRect(int panel) const {
 }
 
 void StatusBar::layoutPanels() {
-    // Designed widths while they fit; a narrower bar shrinks panels 2 to 9 in proportion, so that the
-    // date picker stays reachable, and panel 1 keeps its minimum.
+    // Designed widths while they fit. A narrower bar keeps panel 1 (the activity) readable, at least its
+    // minimum and up to its designed width or a third of the bar, and shrinks panels 2 to 9 in proportion,
+    // so that the date picker stays reachable.
     laidOutFor_ = size();
     const int total = width();
     int fixed = 0;
     for (int i = 2; i <= kPanels; ++i)
         fixed += px(designWidth(i));
-    const int minFirst = px(kPanelOneMinimumTwips);
+    const int minFirst = std::max(px(kPanelOneMinimumTwips), std::min(px(designWidth(1)), total / 3));
     const double scale = total - minFirst >= fixed ? 1.0 : std::max(0.0, double(total - minFirst) / fixed);
     int x = total;
     for (int i = kPanels; i >= 2; --i) {

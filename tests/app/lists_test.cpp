@@ -106,6 +106,22 @@ private slots:
         if (diffide) QVERIFY(l.w().views()->tree().rowCount() > 0);
     }
 
+    void commandsWaitForTheRunningOne() {
+        WindowFixture f;
+        QVERIFY(f.start());
+        ui::MainWindow& w = *f.window;
+        f.op.files.push_back({f.spool(Layout::SA, "solleciti1.spl", 3)});
+        f.op.onOpen = [&] {
+            w.action("daLOAD")->trigger();
+            w.close();
+        };
+        w.action("saLOAD")->trigger();
+        QCOMPARE(f.op.openCalls, 1);
+        QCOMPARE(w.context().appMODE, 2);
+        QCOMPARE(f.exitCode, -1);
+        QTRY_COMPARE(f.exitCode, 0);
+    }
+
     void cancelledLoadLeavesAllDisabled() {
         WindowFixture f;
         QVERIFY(f.start());

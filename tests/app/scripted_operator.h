@@ -4,7 +4,9 @@
 #include "common/operator.h"
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tuk::test {
@@ -21,6 +23,8 @@ public:
     };
     std::vector<Message> messages;
     std::vector<std::string> openedFolders;
+    int openCalls = 0;
+    std::function<void()> onOpen; // runs inside the open dialog, as a drained event would
     bool ended = false;
 
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override {
@@ -34,6 +38,8 @@ public:
     }
     std::vector<std::string> openFiles(const std::string&, const std::string&, const std::string&,
                                        bool) override {
+        ++openCalls;
+        if (onOpen) std::exchange(onOpen, nullptr)();
         if (files.empty()) return {};
         auto f = files.front();
         files.pop_front();
