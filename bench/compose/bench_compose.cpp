@@ -1,0 +1,315 @@
+// Composition speed and memory of every letter kind, on generated spools, with the shipped settings,
+// pictures and font of the program folder.
+// Each scenario runs in its own child process: the spool is loaded by the real reader and composed by the
+// real composer through a scripted operator; the child reports the composition's wall and processor time
+// and its peak resident memory. Per-document kinds are compared with the file-system floor: writing the
+// same number of files of the same sizes from precomputed bytes. Rounds alternate composition and floor;
+// the best of each counts.
+// Usage: bench_compose [letters per document kind] [documents per run kind] [rounds] [folder]
+
+#include "common/fs_name.h"
+#include "common/operator.h"
+#include "compose/compose_kind.h"
+#include "config/context.h"
+#include "config/startup_settings.h"
+#include "config/work_paths.h"
+#include "spool/load_frame.h"
+#include "tools/spoolgen/spoolgen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tuk;
+using Steady = std::chrono::steady_clock;
+
+double secondsSince(Steady::time_point from) {
+    return std::chrono::duration<double>(Steady::now() - from).count();
+}
+
+// Processor time of this process, user and system: less disturbed than wall time on a shared machine.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+long long statusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = field;
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
+    return 0;
+}
+
+// Starts a new peak-resident measurement; false when the kernel does not allow it.
+bool resetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+// Nobody at the keyboard: the open dialog gets the spool, every folder browser the output folder, every
+// question "No" (so nothing is archived); messages are printed.
+class ScriptedOperator final : public Operator {
+public:
+    ScriptedOperator(std::string spool, std::string folder)
+        : spool_(std::move(spool)), folder_(std::move(folder)) {}
+    Answer message(const std::string& text, const std::string& title, Icon, Buttons buttons) override {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    }
+    std::vector<std::string> openFiles(const std::string&, const std::string&, const std::string&,
+                                       bool) override {
+        return {spool_};
+    }
+    std::string browseFolder(const std::string&, const std::string&) override { return folder_; }
+    void showCaption(const std::string&) override {}
+    void showStatus(int, const std::string&) override {}
+    void showProgress(int, int, int) override {}
+    void showActivity(const std::string&) override {}
+    void showBusy(bool) override {}
+    void showBusyPanel(bool) override {}
+    void showAlarm(bool) override {}
+    void showMode(int) override {}
+    void showCommands(const std::string&) override {}
+    void drainEvents() override {}
+    void openFolder(const std::string&) override {}
+    void endApplication() override { ended = true; }
+    bool ended = false;
+
+private:
+    std::string spool_, folder_;
+};
+
+struct Scenario {
+    const char* name;
+    spoolgen::Layout layout;
+    SpoolKind kind;
+    int documents;
+    bool perDocument;
+};
+
+struct ComposeFigures {
+    int ok = 0;
+    int letters = 0;
+    double wall = 0, cpu = 0;
+    long long peak = 0;        // whole child: load and composition
+    long long composePeak = 0; // peak during the composition
+    long long residentBefore = 0;
+};
+
+std::string programFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return fromFsPath(exe.parent_path());
+}
+
+std::string& outputSetting(Context& ctx, SpoolKind kind) {
+    switch (kind) {
+    case SpoolKind::DI:
+        return diDST(ctx);
+    case SpoolKind::NE:
+        return neDST(ctx);
+    case SpoolKind::PR:
+        return prDST(ctx);
+    case SpoolKind::SA:
+    case SpoolKind::SA_ASC:
+        return saDST(ctx);
+    default:
+        return psDST(ctx);
+    }
+}
+
+// In the child: load the spool and compose it into `out`.
+ComposeFigures composeChild(const Scenario& s, const std::string& spool, const std::string& out) {
+    ComposeFigures f;
+    ScriptedOperator op(spool, out);
+    SystemClock clock;
+    Context ctx(programFolder(), op, clock);
+    ctx.desktopFolder = out;
+    if (!loadStartupSettings(ctx)) return f;
+    ctx.fBAK = false;
+    ctx.openFOLDER = false;
+    ctx.vSEL = false;
+    ctx.dtpDATA = clock.now();
+    outputSetting(ctx, s.kind) = out + kSep;
+
+    Model model;
+    RunResult run;
+    auto compose = [&](bool autoDIR) {
+        f.residentBefore = statusBytes("VmRSS:");
+        const bool reset = resetPeak();
+        const double cpu = cpuSeconds();
+        const auto start = Steady::now();
+        run = composeKind(ctx, model, s.kind, autoDIR);
+        f.wall = secondsSince(start);
+        f.cpu = cpuSeconds() - cpu;
+        f.composePeak = reset ? statusBytes("VmHWM:") : 0;
+    };
+    const LoadResult load = spoolLoad(ctx, model, s.kind, true, true, compose);
+    f.peak = statusBytes("VmHWM:");
+    f.ok = load.status == LoadStatus::Loaded && run.outcome == RunOutcome::Done && !op.ended;
+    f.letters = run.pdfCount;
+    return f;
+}
+
+ComposeFigures composeInChild(const Scenario& s, const std::string& spool, const std::string& out) {
+    ComposeFigures f;
+    int fds[2];
+    if (pipe(fds) != 0) return f;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const ComposeFigures mine = composeChild(s, spool, out);
+        const bool sent = write(fds[1], &mine, sizeof mine) == sizeof mine;
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    if (read(fds[0], &f, sizeof f) != sizeof f) f = {};
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return f;
+}
+
+// The generator's memory stays out of the parent, whose pages every later child would share.
+void writeSpoolInChild(const Scenario& s, const std::string& spool) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string bytes = spoolgen::generate(s.layout, {.seed = 2407, .documents = s.documents});
+        std::ofstream(spool, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+}
+
+std::vector<uintmax_t> pdfSizes(const std::string& folder) {
+    std::vector<uintmax_t> sizes;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".pdf") sizes.push_back(entry.file_size());
+    return sizes;
+}
+
+// Writes one file per size from one precomputed buffer; wall and processor seconds.
+void writeFloor(const std::string& folder, const std::vector<uintmax_t>& sizes, double& wall, double& cpu) {
+    const uintmax_t largest = sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
+    const std::string bytes(largest, 'x');
+    const double cpuStart = cpuSeconds();
+    const auto start = Steady::now();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const std::string name = folder + "/floor_" + std::to_string(i) + ".pdf";
+        if (FILE* f = std::fopen(name.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, sizes[i], f);
+            std::fclose(f);
+        }
+    }
+    wall = secondsSince(start);
+    cpu = cpuSeconds() - cpuStart;
+}
+
+void freshFolder(const std::string& folder) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+}
+
+double megabytes(long long bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int letters = argc > 1 ? std::stoi(argv[1]) : 2000;
+    const int runDocuments = argc > 2 ? std::stoi(argv[2]) : 10000;
+    const int rounds = argc > 3 ? std::max(1, std::stoi(argv[3])) : 3;
+    const fs::path base = argc > 4 ? fs::path(argv[4]) : fs::temp_directory_path();
+    const std::string scratch = (base / ("bench_compose_" + std::to_string(getpid()))).string();
+    freshFolder(scratch);
+
+    const Scenario scenarios[] = {
+        {"DI", spoolgen::Layout::DI, SpoolKind::DI, letters, true},
+        {"NE", spoolgen::Layout::NE, SpoolKind::NE, letters, true},
+        {"PR", spoolgen::Layout::PR, SpoolKind::PR, letters, true},
+        {"SA", spoolgen::Layout::SA, SpoolKind::SA, runDocuments / 5, false},
+        {"SA", spoolgen::Layout::SA, SpoolKind::SA, runDocuments, false},
+        {"PS", spoolgen::Layout::PS, SpoolKind::PS, runDocuments / 5, false},
+        {"PS", spoolgen::Layout::PS, SpoolKind::PS, runDocuments, false},
+    };
+
+    std::printf("best of %d rounds; wall and processor (user+system) seconds\n", rounds);
+    std::printf("%-4s %7s %6s %9s %8s %8s %8s %8s %8s %8s %8s %9s %9s\n", "kind", "docs", "files", "KB/file",
+                "wall s", "cpu s", "docs/s", "floor s", "ratio", "cpu rat", "peak MB", "before MB",
+                "growth MB");
+    bool perDocumentMet = true, memoryMet = true;
+    for (const Scenario& s : scenarios) {
+        const std::string spool = scratch + "/" + s.name + "_" + std::to_string(s.documents) + ".txt";
+        writeSpoolInChild(s, spool);
+        const std::string out = scratch + "/out", floor = scratch + "/floor";
+        ComposeFigures best;
+        best.wall = best.cpu = 1e9;
+        double floorWall = 1e9, floorCpu = 1e9;
+        std::vector<uintmax_t> sizes;
+        bool failed = false;
+        for (int round = 0; round < rounds && !failed; ++round) {
+            freshFolder(out);
+            const ComposeFigures f = composeInChild(s, spool, out);
+            if (!f.ok) {
+                failed = true;
+                break;
+            }
+            best.letters = f.letters;
+            best.wall = std::min(best.wall, f.wall);
+            best.cpu = std::min(best.cpu, f.cpu);
+            best.peak = std::max(best.peak, f.peak);
+            if (f.composePeak - f.residentBefore > best.composePeak - best.residentBefore) {
+                best.composePeak = f.composePeak;
+                best.residentBefore = f.residentBefore;
+            }
+            sizes = pdfSizes(out);
+            freshFolder(floor);
+            double wall = 0, cpu = 0;
+            writeFloor(floor, sizes, wall, cpu);
+            floorWall = std::min(floorWall, wall);
+            floorCpu = std::min(floorCpu, cpu);
+        }
+        if (failed) {
+            std::printf("%-4s %7d  composition failed\n", s.name, s.documents);
+            perDocumentMet = memoryMet = false;
+            continue;
+        }
+        uintmax_t total = 0;
+        for (uintmax_t size : sizes)
+            total += size;
+        const double ratio = best.wall / floorWall, cpuRatio = best.cpu / floorCpu;
+        if (s.perDocument)
+            perDocumentMet = perDocumentMet && std::min(ratio, cpuRatio) <= 5;
+        else
+            memoryMet = memoryMet && best.peak < 64LL * 1024 * 1024;
+        std::printf("%-4s %7d %6zu %9.1f %8.3f %8.3f %8.0f %8.3f %8.2f %8.2f %8.1f %9.1f %9.1f\n", s.name,
+                    best.letters, sizes.size(), sizes.empty() ? 0.0 : total / 1024.0 / sizes.size(),
+                    best.wall, best.cpu, best.letters / best.wall, floorWall, ratio, cpuRatio,
+                    megabytes(best.peak), megabytes(best.residentBefore),
+                    megabytes(best.composePeak - best.residentBefore));
+        std::error_code ec;
+        fs::remove(spool, ec);
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    std::printf("targets: per-document kinds within 5x the floor: %s; per-run kinds under 64 MB: %s\n",
+                perDocumentMet ? "met" : "NOT met", memoryMet ? "met" : "NOT met");
+    return 0;
+}
