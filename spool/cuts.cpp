@@ -6,23 +6,34 @@
 
 namespace tuk::cuts {
 
-bool startsUpper(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (upperChar(s[i]) != prefix[i]) return false;
-    return true;
-}
+const std::array<char, 256> kUpper = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = upperChar(static_cast<char>(c));
+    return t;
+}();
 
 void upperInto(std::string& out, std::string_view s) {
-    static const auto table = [] {
-        std::array<char, 256> t{};
-        for (int c = 0; c < 256; ++c)
-            t[c] = upperChar(static_cast<char>(c));
-        return t;
-    }();
     out.resize(s.size());
-    for (size_t i = 0; i < s.size(); ++i)
-        out[i] = table[static_cast<unsigned char>(s[i])];
+    char* to = out.data();
+    size_t i = 0;
+    // Eight ASCII characters at a time: a byte from 'a' to 'z' loses its 0x20 bit.
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w = detail::load8(s.data() + i);
+        constexpr uint64_t kHigh = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
+        if (w & kHigh) {
+            for (size_t k = i; k < i + 8; ++k)
+                to[k] = upper(s[k]);
+            continue;
+        }
+        uint64_t fromA = w + kOnes * (0x80 - 'a');     // high bit set where byte >= 'a'
+        uint64_t pastZ = w + kOnes * (0x80 - 'z' - 1); // high bit set where byte > 'z'
+        uint64_t lower = fromA & ~pastZ & kHigh;
+        w -= lower >> 2; // 0x80 >> 2 == 0x20
+        std::memcpy(to + i, &w, 8);
+    }
+    for (; i < s.size(); ++i)
+        to[i] = upper(s[i]);
 }
 
 std::string padLeft(std::string_view text, size_t width) {

@@ -2,10 +2,28 @@
 // Column cuts over string_views for the readers' hot loops: out-of-range positions give the part that
 // exists, never an error. Positions are 0-based.
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace tuk::cuts {
+
+// The upper-case form of every Windows-1252 byte (as upperChar gives it).
+extern const std::array<char, 256> kUpper;
+inline char upper(char c) {
+    return kUpper[static_cast<unsigned char>(c)];
+}
+
+namespace detail {
+constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+inline uint64_t load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+} // namespace detail
 
 inline std::string_view mid(std::string_view s, size_t start, size_t n = std::string_view::npos) {
     if (start >= s.size()) return {};
@@ -17,13 +35,22 @@ inline std::string_view left(std::string_view s, size_t n) {
 inline std::string_view right(std::string_view s, size_t n) {
     return n >= s.size() ? s : s.substr(s.size() - n);
 }
+// Blank runs are skipped eight characters at a time: padded host lines end in long runs.
 inline std::string_view trimRight(std::string_view s) {
-    size_t e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
+    size_t e = s.size();
+    while (e >= 8 && detail::load8(s.data() + e - 8) == detail::kBlanks)
+        e -= 8;
+    while (e > 0 && s[e - 1] == ' ')
+        --e;
+    return s.substr(0, e);
 }
 inline std::string_view trimLeft(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string_view{} : s.substr(b);
+    size_t b = 0;
+    while (b + 8 <= s.size() && detail::load8(s.data() + b) == detail::kBlanks)
+        b += 8;
+    while (b < s.size() && s[b] == ' ')
+        ++b;
+    return s.substr(b);
 }
 inline std::string_view trim(std::string_view s) {
     return trimLeft(trimRight(s));
@@ -33,7 +60,19 @@ inline std::string_view columns(std::string_view s, size_t first, size_t last) {
     return last < first ? std::string_view{} : mid(s, first - 1, last - first + 1);
 }
 // Case-insensitive test of an upper-case ASCII prefix.
-bool startsUpper(std::string_view s, std::string_view upperPrefix);
+inline bool startsUpper(std::string_view s, std::string_view upperPrefix) {
+    if (s.size() < upperPrefix.size()) return false;
+    for (size_t i = 0; i < upperPrefix.size(); ++i)
+        if (upper(s[i]) != upperPrefix[i]) return false;
+    return true;
+}
+// Case-insensitive equality.
+inline bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
 // The upper-case form of `s` into `out` (reused between lines); needles for `find` are then upper-case.
 void upperInto(std::string& out, std::string_view s);
 // `text` with blanks in front up to `width` characters; a longer text is not cut.

@@ -2,9 +2,12 @@
 // Lines of a spool file held in memory. A line ends at CR LF, at a lone LF or at a lone CR; the end of the
 // file ends the last line, and a final line break does not make an empty line after it.
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tuk {
 
@@ -16,7 +19,7 @@ public:
     bool next(std::string_view& line) {
         const size_t size = bytes_.size();
         if (pos_ >= size) return false;
-        size_t end = std::min(nextOf('\r', nextCR_), nextOf('\n', nextLF_));
+        size_t end = lineEnd();
         line = bytes_.substr(pos_, end - pos_);
         pos_ = end + 1;
         if (end < size && bytes_[end] == '\r' && pos_ < size && bytes_[pos_] == '\n') ++pos_;
@@ -37,19 +40,27 @@ public:
     bool ended() const { return ended_; }
 
 private:
-    // Position of the next `c` at or after the current position (the size when there is none); each
-    // character is searched for once over the whole file.
-    size_t nextOf(char c, size_t& cached) {
-        if (cached >= pos_ && cached != kUnknown) return cached;
-        const void* hit = std::memchr(bytes_.data() + pos_, c, bytes_.size() - pos_);
-        cached = hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes_.data()) : bytes_.size();
-        return cached;
+    // Position of the first CR or LF at or after the current position (the size when there is none),
+    // found in one pass.
+    size_t lineEnd() const {
+        const char* data = bytes_.data();
+        const size_t size = bytes_.size();
+        size_t i = pos_;
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        for (; i + 16 <= size; i += 16) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+            if (hits) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+        }
+#endif
+        for (; i < size; ++i)
+            if (data[i] == '\r' || data[i] == '\n') return i;
+        return size;
     }
 
-    static constexpr size_t kUnknown = static_cast<size_t>(-1);
     std::string_view bytes_;
     size_t pos_ = 0;
-    size_t nextCR_ = kUnknown, nextLF_ = kUnknown;
     bool ended_ = false;
 };
 

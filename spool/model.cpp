@@ -50,10 +50,6 @@ std::string Model::rowId(size_t row) const {
     return std::string(rowCodeText(r.code));
 }
 
-void Model::addRow(RowCode code, std::string_view text, uint32_t document) {
-    rows_.push_back({rowTexts_.add(text), document, code, true});
-}
-
 size_t Model::nodePosition(size_t n) const {
     const TreeNode& node = nodes_[n];
     if (node.parent != kNoNode) return n - node.parent - 1;

@@ -110,7 +110,9 @@ public:
     bool rowTicked(size_t row) const { return rows_[row].tick; }
 
     // Every row is added ticked. `document` is the number shown for RowCode::DocNumber.
-    void addRow(RowCode code, std::string_view text, uint32_t document = 0);
+    void addRow(RowCode code, std::string_view text, uint32_t document = 0) {
+        rows_.push_back({rowTexts_.add(text), document, code, true});
+    }
     // These change one row only; tick propagation is in list_ops.h.
     void setRowTicked(size_t row, bool tick) { rows_[row].tick = tick; }
     void setRowText(size_t row, std::string_view text) { rows_[row].text = rowTexts_.add(text); }

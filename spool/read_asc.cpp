@@ -158,7 +158,7 @@ private:
             }
         }
         const size_t rows = model_.rowCount();
-        if (rows == 0 || equalsNoCase(model_.rowText(rows - 1), s)) return;
+        if (rows == 0 || cuts::equalsNoCase(model_.rowText(rows - 1), s)) return;
         row_.assign(indent_, ' ');
         row_ += s;
         model_.addRow(RowCode::None, row_);

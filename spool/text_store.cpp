@@ -9,12 +9,13 @@ namespace tuk {
 
 TextStore::TextStore(const TextStore& other)
     : blockSizes_(other.blockSizes_), used_(other.used_), sharedBlock_(other.sharedBlock_),
-      haveShared_(other.haveShared_), capacity_(other.capacity_) {
+      haveShared_(other.haveShared_), sharedFree_(other.sharedFree_), capacity_(other.capacity_) {
     blocks_.reserve(other.blocks_.size());
     for (size_t b = 0; b < other.blocks_.size(); ++b) {
         blocks_.push_back(allocatePageBlock(blockSizes_[b]));
         std::memcpy(blocks_.back().get(), other.blocks_[b].get(), blockSizes_[b]);
     }
+    if (haveShared_) sharedEnd_ = blocks_[sharedBlock_].get() + used_;
 }
 
 TextStore& TextStore::operator=(const TextStore& other) {
@@ -22,8 +23,21 @@ TextStore& TextStore::operator=(const TextStore& other) {
     return *this;
 }
 
-TextStore::Ref TextStore::add(std::string_view text) {
-    if (text.empty()) return {};
+TextStore& TextStore::operator=(TextStore&& other) noexcept {
+    if (this == &other) return *this;
+    blocks_ = std::move(other.blocks_);
+    blockSizes_ = std::move(other.blockSizes_);
+    used_ = other.used_;
+    sharedBlock_ = other.sharedBlock_;
+    haveShared_ = other.haveShared_;
+    sharedEnd_ = other.sharedEnd_;
+    sharedFree_ = other.sharedFree_;
+    capacity_ = other.capacity_;
+    other.clear();
+    return *this;
+}
+
+TextStore::Ref TextStore::addSlow(std::string_view text) {
     if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("text too long");
     if (text.size() > kLargestBlock / 4) {
         // A long text gets a block of its own; the shared block stays open.
@@ -47,6 +61,8 @@ TextStore::Ref TextStore::add(std::string_view text) {
     Ref ref{static_cast<uint32_t>(sharedBlock_), static_cast<uint32_t>(used_),
             static_cast<uint32_t>(text.size())};
     used_ += text.size();
+    sharedEnd_ = blocks_[sharedBlock_].get() + used_;
+    sharedFree_ = blockSizes_[sharedBlock_] - used_;
     return ref;
 }
 
@@ -56,6 +72,8 @@ void TextStore::clear() {
     used_ = 0;
     sharedBlock_ = 0;
     haveShared_ = false;
+    sharedEnd_ = nullptr;
+    sharedFree_ = 0;
     capacity_ = 0;
 }
 

@@ -23,17 +23,34 @@ TEST(TextStore, KeepsTextsOfEverySize) {
         EXPECT_EQ(copy.get(ref), text);
     }
     EXPECT_EQ(first.data(), store.get(kept[1].first).data());
+    TextStore::Ref inCopy = copy.add("after the copy"); // the copy writes into its own blocks
+    TextStore moved = std::move(store);
+    TextStore::Ref inMoved = moved.add("after the move");
+    EXPECT_EQ(copy.get(inCopy), "after the copy");
+    EXPECT_EQ(moved.get(inMoved), "after the move");
+    EXPECT_EQ(moved.get(kept[2].first), kept[2].second);
 }
 
-TEST(ChunkedVector, IndexesAcrossDoublingChunks) {
-    ChunkedVector<int, 4> v;
+TEST(ChunkedVector, IndexesAcrossDoublingAndLargestChunks) {
+    ChunkedVector<int, 4> v; // chunks of 4, 4, 8 ... 128, then 128 each
     for (int i = 0; i < 10000; ++i)
         v.push_back(i);
     ChunkedVector<int, 4> copy = v;
-    for (int i = 0; i < 10000; ++i) {
-        ASSERT_EQ(v[i], i);
+    for (int i = 10000; i < 10100; ++i) { // appending goes on where each copy ended
+        v.push_back(i);
+        copy.push_back(i);
+    }
+    ChunkedVector<int, 4> moved = std::move(v);
+    moved.push_back(10100);
+    v.push_back(-1); // a moved-from vector starts again empty
+    for (int i = 0; i < 10100; ++i) {
+        ASSERT_EQ(moved[i], i);
         ASSERT_EQ(copy[i], i);
     }
+    EXPECT_EQ(moved.size(), 10101u);
+    EXPECT_EQ(moved.back(), 10100);
+    EXPECT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0], -1);
 }
 
 TEST(Model, RowIdsAndEdits) {
