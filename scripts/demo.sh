@@ -8,8 +8,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 echo "== Settings resolved from the program folder $bin"
-"$bin/tuk-spoolbatch" --settings | head -n 12
-echo "   ... ($("$bin/tuk-spoolbatch" --settings | wc -l) settings in all)"
+settings=$("$bin/tuk-spoolbatch" --settings)
+sed -n 1,12p <<<"$settings"
+echo "   ... ($(wc -l <<<"$settings") settings in all)"
 
 rm -rf "$out"
 mkdir -p "$out"
