@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "spool/cuts.h"
 
+#include <array>
 #include <vector>
 
 namespace tuk {
@@ -58,42 +59,103 @@ std::string doCOL12(std::string_view line) {
     return out;
 }
 
+namespace {
+
+struct Label {
+    std::string_view text, upper;
+};
+constexpr Label kMovementLabels[] = {
+    {"NOTA ACCREDITO", "NOTA ACCREDITO"},           {"FATTURA VENDITA", "FATTURA VENDITA"},
+    {"INSOLUTO CLIENTI", "INSOLUTO CLIENTI"},       {"CHIUS.PARTITA CLIENT", "CHIUS.PARTITA CLIENT"},
+    {"INCASSI POSTAMAT", "INCASSI POSTAMAT"},       {"INCASSI A 1/2 AGENTE", "INCASSI A 1/2 AGENTE"},
+    {"Giro Cliente N/Cred", "GIRO CLIENTE N/CRED"}, {"Giro Clienti N/Cred", "GIRO CLIENTI N/CRED"},
+    {"ABBUONO VS/FAVORE", "ABBUONO VS/FAVORE"},     {"ASSEGNO", "ASSEGNO"},
+    {"RESTO A CLIENTE", "RESTO A CLIENTE"},         {"SPESE BANCARIE", "SPESE BANCARIE"},
+    {"CESSIONE INSOLUTA", "CESSIONE INSOLUTA"},     {"CESSIONE +", "CESSIONE +"},
+    {"RICEVUTA BANCARIA", "RICEVUTA BANCARIA"},
+};
+
+// `rest` with every blank run turned into "@?00" markers (a run of n blanks gives n / 4 markers and then
+// one more for 3 leftover blanks, one each for 1 or 2), and then every "@?" into "§": one pass, since a
+// marker never joins the characters around it into a new "@?".
+void markColumns(std::string& out, std::string_view rest) {
+    out.resize(rest.size() * 3);
+    char* to = out.data();
+    for (size_t i = 0; i < rest.size();) {
+        const char c = rest[i];
+        if (c == '@' && i + 1 < rest.size() && rest[i + 1] == '?') {
+            *to++ = kPara[0];
+            i += 2;
+        } else if (c != ' ') {
+            *to++ = c;
+            ++i;
+        } else {
+            size_t run = 0;
+            while (i < rest.size() && rest[i] == ' ') {
+                ++run;
+                ++i;
+            }
+            size_t left = run % 4;
+            for (size_t k = run / 4 + (left == 3 ? 1 : left); k > 0; --k) {
+                *to++ = kPara[0];
+                *to++ = '0';
+                *to++ = '0';
+            }
+        }
+    }
+    out.resize(static_cast<size_t>(to - out.data()));
+}
+
+} // namespace
+
 std::string doCOL2(std::string_view line) {
-    static const char* const labels[] = {
-        "NOTA ACCREDITO",      "FATTURA VENDITA",
-        "INSOLUTO CLIENTI",    "CHIUS.PARTITA CLIENT",
-        "INCASSI POSTAMAT",    "INCASSI A 1/2 AGENTE",
-        "Giro Cliente N/Cred", "Giro Clienti N/Cred",
-        "ABBUONO VS/FAVORE",   "ASSEGNO",
-        "RESTO A CLIENTE",     "SPESE BANCARIE",
-        "CESSIONE INSOLUTA",   "CESSIONE +",
-        "RICEVUTA BANCARIA",
-    };
-    std::string t = trim(line);
-    std::string label;
-    for (const char* l : labels)
-        if (containsNoCase(t, l)) {
-            label = l;
+    const std::string_view t = cuts::trim(line);
+    std::string upper;
+    cuts::upperInto(upper, t);
+    std::string_view label;
+    for (const Label& l : kMovementLabels)
+        if (upper.find(l.upper) != std::string::npos) {
+            label = l.text;
             break;
         }
-    std::string rest = trim(cuts::mid(t, label.size()));
-    if (!startsWith(rest, "@?")) rest = "@?00" + rest;
-    rest = replaceAll(rest, "    ", "@?00");
-    rest = replaceAll(rest, "    ", "@?00");
-    rest = replaceAll(rest, "   ", "@?00");
-    rest = replaceAll(rest, " ", "@?00");
-    rest = replaceAll(rest, "@?", kPara);
-    std::vector<std::string> parts = split("uiui" + rest, kPara);
-    if (parts.size() == 3)
-        parts = split("uiui" + kPara + "00" + kPara + "00" + rest, kPara);
-    else if (parts.size() == 4)
-        parts = split("uiui" + kPara + "00" + rest, kPara);
-    std::string out = label;
-    rightAlign(out, dropFront(part(parts, 1), 2), 29);
-    rightAlign(out, dropFront(part(parts, 2), 2), 46);
-    rightAlign(out, dropFront(part(parts, 3), 2), 63);
-    std::string last = dropFront(part(parts, 4), 2);
-    rightAlign(out, last, endsWith(last, "-") ? 81 : 80);
+    std::string_view rest = cuts::trim(cuts::mid(t, label.size()));
+    std::string columns;
+    markColumns(columns, rest);
+    if (rest.substr(0, 2) != "@?") columns.insert(0, kPara + "00");
+    // The fields after the first "§"; a line of three or four fields gets empty leading ones, as
+    // splitting "uiui" + columns with "§00" markers put in front would give.
+    std::array<std::string_view, 5> field{};
+    size_t count = 0;
+    std::string_view first;
+    for (size_t pos = 0;;) {
+        size_t hit = columns.find(kPara[0], pos);
+        std::string_view piece =
+            std::string_view(columns).substr(pos, hit == std::string::npos ? hit : hit - pos);
+        if (count == 0)
+            first = piece;
+        else if (count < field.size())
+            field[count] = piece;
+        ++count;
+        if (hit == std::string::npos) break;
+        pos = hit + 1;
+    }
+    std::string firstWithZeros;
+    if (count == 3 || count == 4) {
+        firstWithZeros = "00";
+        firstWithZeros += first;
+        const size_t shift = 5 - count; // 2 or 1 fields in front
+        for (size_t f = field.size() - 1; f >= 1 + shift; --f)
+            field[f] = field[f - shift];
+        field[shift] = firstWithZeros;
+        if (shift == 2) field[1] = "00";
+    }
+    std::string out(label);
+    out.reserve(82);
+    rightAlign(out, cuts::mid(field[1], 2), 29);
+    rightAlign(out, cuts::mid(field[2], 2), 46);
+    rightAlign(out, cuts::mid(field[3], 2), 63);
+    std::string_view last = cuts::mid(field[4], 2);
+    rightAlign(out, last, !last.empty() && last.back() == '-' ? 81 : 80);
     return out;
 }
 
@@ -105,24 +167,52 @@ std::string doCOL3(std::string_view line) {
 }
 
 std::string doBOL3(std::string_view line) {
-    std::string t = dropFront(trim(line), 4);
-    t = replaceAll(t, "@?", kPara);
-    t = replaceAll(t, "DI E", kEuroLabel);
-    std::vector<std::string> parts = split(t, kPara);
-    std::string first = part(parts, 0);
-    if (startsWith(first, "IMPORTO EFFETTO INSOLUTO")) {
-        std::string d = right(first, 8);
-        if (cuts::leadingDigits(left(d, 2)) > 12)
-            first =
-                "IMPORTO EFFETTO INSOLUTO   SCAD. " + mid(d, 6, 2) + "." + mid(d, 3, 2) + "." + left(d, 2);
+    // "@?" becomes "§" and "DI E" becomes "DI €" in one pass: neither can make or break the other.
+    const std::string_view t = cuts::mid(cuts::trim(line), 4);
+    std::string marked(t);
+    size_t size = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
+            marked[size++] = kPara[0];
+            ++i;
+        } else if (t.compare(i, 4, "DI E") == 0) {
+            marked.replace(size, 4, kEuroLabel);
+            size += 4;
+            i += 3;
+        } else {
+            marked[size++] = t[i];
+        }
     }
-    std::string second = parts.size() > 1 ? dropFront(parts[1], 2) : std::string();
-    std::string third;
-    if (parts.size() > 2) {
-        third = dropFront(parts[2], 2);
-        if (endsWith(third, " E")) third.resize(third.size() - 2);
+    marked.resize(size);
+    std::array<std::string_view, 3> parts{};
+    size_t count = 0;
+    for (size_t pos = 0;;) {
+        size_t hit = marked.find(kPara[0], pos);
+        if (count < parts.size())
+            parts[count] = std::string_view(marked).substr(pos, hit == std::string::npos ? hit : hit - pos);
+        ++count;
+        if (hit == std::string::npos) break;
+        pos = hit + 1;
     }
-    std::string out = first;
+    std::string out(parts[0]);
+    out.reserve(82);
+    if (startsWith(out, "IMPORTO EFFETTO INSOLUTO")) {
+        std::string_view d = cuts::right(parts[0], 8);
+        if (cuts::leadingDigits(cuts::left(d, 2)) > 12) {
+            out = "IMPORTO EFFETTO INSOLUTO   SCAD. ";
+            out += cuts::mid(d, 6, 2);
+            out += '.';
+            out += cuts::mid(d, 3, 2);
+            out += '.';
+            out += cuts::left(d, 2);
+        }
+    }
+    std::string_view second = count > 1 ? cuts::mid(parts[1], 2) : std::string_view{};
+    std::string_view third;
+    if (count > 2) {
+        third = cuts::mid(parts[2], 2);
+        if (third.size() >= 2 && third.substr(third.size() - 2) == " E") third.remove_suffix(2);
+    }
     rightAlign(out, second, 65);
     rightAlign(out, third, 80);
     return out;

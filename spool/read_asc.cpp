@@ -7,6 +7,7 @@
 #include "spool/asc_columns.h"
 #include "spool/cuts.h"
 #include "spool/line_reader.h"
+#include "spool/needle_set.h"
 #include "spool/readers.h"
 
 #include <algorithm>
@@ -19,34 +20,45 @@ namespace {
 // A "@?NN" escape in an address line never widens a row beyond this many blanks.
 constexpr size_t kMaxEscapeBlanks = 255;
 
-constexpr std::array<const char*, 8> kMovementsSA = {
-    "NOTA ACCREDITO",       "FATTURA VENDITA",      "CHIUS.PARTITA CLIENT", "INCASSI POSTAMAT",
-    "INCASSI A 1/2 AGENTE", "Giro Clienti Fatture", "INSOLUTO CLIENTI",     "RICEVUTA BANCARIA",
-};
-constexpr std::array<const char*, 7> kMovementsPS = {
-    "Giro Cliente N/Cred", "ABBUONO VS/FAVORE", "ASSEGNO",    "RESTO A CLIENTE",
-    "SPESE BANCARIE",      "CESSIONE INSOLUTA", "CESSIONE +",
-};
+// The texts a line is searched for, upper-case; the line's upper-case form is searched once for all of them.
+constexpr uint32_t kSaldoTotale = 1u << 0, kDistintiSaluti = 1u << 1, kBrixItalia = 1u << 2,
+                   kServizioClienti = 1u << 3, kFatturaN = 1u << 4, kEffettoInsoluto = 1u << 5,
+                   kRecuperoSpese = 1u << 6, kImportoDaPagare = 1u << 7;
+constexpr uint32_t kMovementSA = 0x7Fu << 8;  // movements of both layouts
+constexpr uint32_t kMovementPS = 0x3Fu << 15; // movements of PROMEMORIA only
+
+const NeedleSet& needles() {
+    // Movements "Giro Clienti Fatture" and "Giro Cliente N/Cred" are written in mixed case and so never
+    // occur in an upper-case line: they are not searched for.
+    static const NeedleSet set{
+        "SALDO TOTALE VOSTRO",
+        "DISTINTI SALUTI",
+        "BRIX ITALIA SRL",
+        "SERVIZIO CLIENTI",
+        "FATTURA N",
+        "IMPORTO EFFETTO INSOLUTO",
+        "RECUPERO SPESE BANCA",
+        "IMPORTO DA PAGARE",
+        "NOTA ACCREDITO",
+        "FATTURA VENDITA",
+        "CHIUS.PARTITA CLIENT",
+        "INCASSI POSTAMAT",
+        "INCASSI A 1/2 AGENTE",
+        "INSOLUTO CLIENTI",
+        "RICEVUTA BANCARIA",
+        "ABBUONO VS/FAVORE",
+        "ASSEGNO",
+        "RESTO A CLIENTE",
+        "SPESE BANCARIE",
+        "CESSIONE INSOLUTA",
+        "CESSIONE +",
+    };
+    return set;
+}
 
 bool startsAnyUpper(std::string_view line, std::initializer_list<std::string_view> prefixes) {
     for (std::string_view p : prefixes)
         if (cuts::startsUpper(line, p)) return true;
-    return false;
-}
-
-// Searches of upper-case needles in the upper-case form of a line.
-bool containsAny(std::string_view upper, std::initializer_list<std::string_view> texts) {
-    for (std::string_view t : texts)
-        if (upper.find(t) != std::string_view::npos) return true;
-    return false;
-}
-
-bool isMovement(std::string_view upper, bool sa) {
-    for (std::string_view m : kMovementsSA)
-        if (upper.find(m) != std::string_view::npos) return true;
-    if (!sa)
-        for (std::string_view m : kMovementsPS)
-            if (upper.find(m) != std::string_view::npos) return true;
     return false;
 }
 
@@ -60,6 +72,7 @@ public:
         while (in_.next(raw)) {
             ++r_.lines;
             line_.assign(raw);
+            searched_ = false;
             if (!line(line_)) {
                 r_.columnError = true;
                 return r_;
@@ -74,8 +87,6 @@ public:
 private:
     // One line of the main loop; false when doCOL1 refuses it.
     bool line(std::string& s) {
-        cuts::upperInto(upper_, s);
-        const std::string_view u = upper_;
         if (startsAnyUpper(s, {":R:", ":I:", "//C", "//G", "@T", "@E"})) return true;
         if (sa_ && startsAnyUpper(s, {"@<@", "!INL ", "!TEX ", "000000000", "!NEW 1"})) return true;
         if (cuts::startsUpper(s, sa_ ? "!NEW 2" : "!NEW ")) {
@@ -103,7 +114,7 @@ private:
             aggiungiMETA(pages_);
         } else if (cuts::startsUpper(s, "!SPA")) {
             return true;
-        } else if (containsAny(u, {"SALDO TOTALE VOSTRO"})) {
+        } else if (found(s, kSaldoTotale)) {
             s = "  " + doCOL3(s);
         } else if (cuts::startsUpper(s, "   OPERAZIONE")) {
             std::optional<std::string> table = doCOL1(s);
@@ -111,8 +122,7 @@ private:
             s = *table;
         } else if (cuts::startsUpper(s, "   BONIFICO")) {
             s = doCOL12(s);
-        } else if (containsAny(u, {"DISTINTI SALUTI", "BRIX ITALIA SRL"}) ||
-                   (!sa_ && containsAny(u, {"SERVIZIO CLIENTI"}))) {
+        } else if (found(s, kDistintiSaluti | kBrixItalia | (sa_ ? 0 : kServizioClienti))) {
             s = cuts::replaceTimes(trim(s), "  ", " ", 4);
             if (sa_) {
                 s = std::string(65, ' ') + right(s, 15);
@@ -120,13 +130,13 @@ private:
                 if (startsWith(s, "@?")) s = mid(s, 4);
                 s = cuts::padLeft(s, 80);
             }
-        } else if (sa_ && containsAny(u, {"FATTURA N", "IMPORTO EFFETTO INSOLUTO", "RECUPERO SPESE BANCA"})) {
+        } else if (sa_ && found(s, kFatturaN | kEffettoInsoluto | kRecuperoSpese)) {
             s = doBOL3(s);
         } else if (sa_ && startsWith(s, "@+@?")) {
             s = "/*** " + mid(s, 6, 20);
-        } else if (sa_ && containsAny(u, {"IMPORTO DA PAGARE"})) {
+        } else if (sa_ && found(s, kImportoDaPagare)) {
             s = doBOL2(s);
-        } else if (isMovement(u, sa_)) {
+        } else if (found(s, kMovementSA | (sa_ ? 0 : kMovementPS))) {
             s = doCOL2(s);
         } else if (sa_ && startsWith(s, "@?61-------------")) {
             s = std::string(67, ' ') + std::string(13, '-');
@@ -143,6 +153,16 @@ private:
         }
         addPrintRow(s);
         return true;
+    }
+
+    // Whether the upper-case form of line `s` holds any of `which`; the line is searched once.
+    bool found(std::string_view s, uint32_t which) {
+        if (!searched_) {
+            cuts::upperInto(upper_, s);
+            found_ = needles().find(upper_);
+            searched_ = true;
+        }
+        return (found_ & which) != 0;
     }
 
     void addPrintRow(std::string& s) {
@@ -184,10 +204,16 @@ private:
         rec[5] = right(town, 2);
         rec[6] = std::to_string(nPAG + (sa_ ? 1 : 0));
         rec[7] = " ";
-        model_.recipients.push_back(rec);
-        model_.recipients.back()[8] = std::to_string(model_.recipients.size());
-        model_.meta.push_back(
-            join({rec[0], rec[1], rec[2], rec[3], rec[4], rec[5], std::to_string(nPAG)}, ";"));
+        rec[8] = std::to_string(model_.recipients.size() + 1);
+        std::string line = rec[0];
+        for (size_t c = 1; c <= 5; ++c) {
+            line += ';';
+            line += rec[c];
+        }
+        line += ';';
+        line += std::to_string(nPAG);
+        model_.meta.push_back(std::move(line));
+        model_.recipients.push_back(std::move(rec));
     }
 
     LineReader in_;
@@ -195,6 +221,8 @@ private:
     bool sa_;
     ReadResult r_;
     std::string line_, upper_, row_; // buffers reused from line to line
+    uint32_t found_ = 0;             // needles in the current line, once searched_
+    bool searched_ = false;
     size_t indent_ = 0;
     int pages_ = 1;
 };
