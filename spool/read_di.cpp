@@ -30,19 +30,28 @@ bool isFirstTotalLine(std::string_view line) {
 
 } // namespace
 
-std::string toMATRIX(std::string_view line) {
-    std::string out;
-    out.reserve(line.size());
+namespace {
+// toMATRIX into a buffer reused from row to row.
+void matrixInto(std::string& out, std::string_view line) {
+    out.resize(line.size());
+    char* to = out.data();
     bool inBlanks = false;
     for (char c : line) {
-        if (c == ' ') {
-            if (!inBlanks) out += kPara;
-            inBlanks = true;
-        } else {
-            out += c;
+        if (c != ' ') {
+            *to++ = c;
             inBlanks = false;
+        } else if (!inBlanks) {
+            *to++ = kPara;
+            inBlanks = true;
         }
     }
+    out.resize(static_cast<size_t>(to - out.data()));
+}
+} // namespace
+
+std::string toMATRIX(std::string_view line) {
+    std::string out;
+    matrixInto(out, line);
     return out;
 }
 
@@ -70,6 +79,7 @@ ReadResult readDI(std::string_view bytes, const DiffideTexts& texts, Model& mode
     bool invoiceSeen = false;
     bool orphanPage = false; // inside a continuation page that no first page opened: skipped
     std::string_view raw;
+    std::string matrix;
 
     auto nextLine = [&]() {
         std::string_view line = in.nextOrEmpty();
@@ -127,7 +137,8 @@ ReadResult readDI(std::string_view bytes, const DiffideTexts& texts, Model& mode
         } else if (orphanPage) {
             // lines of a skipped continuation page
         } else if (isInvoiceRow(line, regional)) {
-            model.addRow(RowCode::difI01, toMATRIX(line));
+            matrixInto(matrix, line);
+            model.addRow(RowCode::difI01, matrix);
             invoiceSeen = true;
         } else if (isFirstTotalLine(line)) {
             if (invoiceSeen) {

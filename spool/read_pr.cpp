@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "spool/cuts.h"
 #include "spool/line_reader.h"
+#include "spool/needle_set.h"
 #include "spool/readers.h"
 
 namespace tuk {
@@ -15,7 +16,10 @@ ReadResult readPR(std::string_view bytes, Model& model, const LineTick& tick) {
     LineReader in(bytes);
     std::string_view raw;
     std::string upper;
-    auto has = [&upper](std::string_view needle) { return upper.find(needle) != std::string::npos; };
+    static const NeedleSet needles{"TOTALE COMPLESSIVO:", "           CAPITALE:", "          INTERESSI:",
+                                   "          SPESE....:", "          TOTALE...:"};
+    uint32_t found = 0;
+    auto has = [&found](uint32_t needle) { return (found & needle) != 0; };
     while (in.next(raw)) {
         ++r.lines;
         std::string_view line = cuts::trimRight(raw);
@@ -38,14 +42,15 @@ ReadResult readPR(std::string_view bytes, Model& model, const LineTick& tick) {
             continue;
         }
         cuts::upperInto(upper, line);
-        if (has("TOTALE COMPLESSIVO:")) {
+        found = needles.find(upper);
+        if (has(1u << 0)) {
             model.addRow(RowCode::tot, cuts::trim(cuts::mid(line, 19)));
-        } else if (has("           CAPITALE:")) {
-        } else if (has("          INTERESSI:")) {
+        } else if (has(1u << 1)) {
+        } else if (has(1u << 2)) {
             model.addRow(RowCode::inte, cuts::trim(cuts::mid(line, 20)));
-        } else if (has("          SPESE....:")) {
+        } else if (has(1u << 3)) {
             model.addRow(RowCode::spes, cuts::trim(cuts::mid(line, 20)));
-        } else if (has("          TOTALE...:")) {
+        } else if (has(1u << 4)) {
         } else if (!line.empty()) {
             model.addRow(RowCode::dati, cuts::trim(line));
         }
