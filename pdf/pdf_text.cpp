@@ -6,34 +6,85 @@
 
 namespace tuk::pdf {
 
+namespace {
+
+// Below this many thousandths a float's spacing is under half a thousandth, so the shortest text that
+// reads back as the rounded float is the thousandths themselves without trailing zeros.
+constexpr double kExactThousandths = 4096000;
+
+// Writes thousandths / 1000 into out (at least 12 bytes; |thousandths| below 10^10); returns the end.
+char* writeThousandths(char* out, long long thousandths) {
+    if (thousandths < 0) {
+        *out++ = '-';
+        thousandths = -thousandths;
+    }
+    auto whole = static_cast<unsigned>(thousandths / 1000);
+    const auto fraction = static_cast<unsigned>(thousandths % 1000);
+    char digits[10];
+    char* d = digits + sizeof digits;
+    do {
+        *--d = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    while (d < digits + sizeof digits)
+        *out++ = *d++;
+    if (fraction != 0) {
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + fraction / 100);
+        if (fraction % 100 != 0) {
+            *out++ = static_cast<char>('0' + fraction / 10 % 10);
+            if (fraction % 10 != 0) *out++ = static_cast<char>('0' + fraction % 10);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void appendNumText(std::string& out, double x) {
+    const double thousandths = x >= 0 ? std::floor(x * 1000.0 + 0.5) : -std::floor(-x * 1000.0 + 0.5);
+    if (thousandths > -kExactThousandths && thousandths < kExactThousandths) {
+        char buf[16];
+        out.append(buf, writeThousandths(buf, static_cast<long long>(thousandths)));
+        return;
+    }
+    out += floatText(static_cast<float>(thousandths / 1000.0));
+}
+
 std::string numText(double x) {
-    const double rounded =
-        x >= 0 ? std::floor(x * 1000.0 + 0.5) / 1000.0 : -std::floor(-x * 1000.0 + 0.5) / 1000.0;
-    return floatText(static_cast<float>(rounded));
+    std::string out;
+    appendNumText(out, x);
+    return out;
 }
 
 void appendPdfStringBody(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* escape = nullptr;
+        switch (text[i]) {
         case '\\':
-            out += "\\\\";
+            escape = "\\\\";
             break;
         case '(':
-            out += "\\(";
+            escape = "\\(";
             break;
         case ')':
-            out += "\\)";
+            escape = "\\)";
             break;
         case '\r':
-            out += "\\r";
+            escape = "\\r";
             break;
         case '\n':
-            out += "\\n";
+            escape = "\\n";
             break;
         default:
-            out += c;
+            continue;
         }
+        out.append(text.substr(from, i - from));
+        out += escape;
+        from = i + 1;
     }
+    out.append(text.substr(from));
 }
 
 std::string pdfString(std::string_view text) {

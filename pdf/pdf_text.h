@@ -9,6 +9,7 @@ namespace tuk::pdf {
 // Rounded to 3 decimals half away from zero, then the shortest single-precision text: no exponent,
 // "." as decimal point, no trailing zeros.
 std::string numText(double x);
+void appendNumText(std::string& out, double x);
 // "(" text ")" with backslash, parentheses, CR and LF escaped.
 std::string pdfString(std::string_view text);
 // Appends the escaped string body (without parentheses) to out.

@@ -16,6 +16,8 @@
 
 namespace tuk::pdf {
 
+struct CachedPicture;
+
 // Error numbers recorded in ErrNumber.
 inline constexpr int kErrFileNotFound = 53;
 inline constexpr int kErrDeviceIo = 57;
@@ -109,6 +111,8 @@ public:
 
     // Text.
     double MeasureText(std::string_view text, int fontSlot, double size) const;
+    // The width of a text whose glyph widths sum to `units` thousandths of an em.
+    double WidthOfUnits(long long units, size_t blanks, size_t length, double size) const;
     void TextRun(double x, double y, std::string_view text, int align);
     void DrawText(double X, double Y, std::string_view Text, int Align = 1);
     void SetTextTag(std::string_view TagName, std::string_view FontFamily, double FontSize, int FontStyle,
@@ -186,7 +190,8 @@ private:
     void ensureFont();
 
     // Images.
-    bool LoadJpeg(std::string_view path, std::string& bytes, int& width, int& height, int& components);
+    // The picture file through the process-wide cache; null (error recorded) when it cannot be placed.
+    std::shared_ptr<const CachedPicture> LoadJpeg(std::string_view path);
     int WriteImageObject(int slot, std::string_view bytes, int width, int height,
                          std::string_view colourSpace, std::string_view filterNames);
 
@@ -232,6 +237,12 @@ private:
 
     // Fonts and text.
     std::vector<FontSlot> fonts_;
+    struct FontChoice {
+        std::string family;
+        int style = 0, encoding = 0;
+        int slot = 0;
+    };
+    std::vector<FontChoice> fontChoices_; // setFONT arguments already resolved to a slot
     std::string fontFamily_;
     double fontSize_ = 10;
     int fontStyle_ = 0, fontEncoding_ = 0;

@@ -130,6 +130,7 @@ void pdfWRITER::Abort() {
     stack_.clear();
 
     fonts_.clear();
+    fontChoices_.clear();
     fontFamily_.clear();
     fontSize_ = 10;
     fontStyle_ = fontEncoding_ = 0;

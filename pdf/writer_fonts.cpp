@@ -75,6 +75,11 @@ void pdfWRITER::setFONT(std::string_view FontFamily, double Size, int Style, int
     fontEncoding_ = Encoding;
     if (Size != 0) fontSize_ = Size;
     if (fontSize_ == 0) fontSize_ = 10;
+    for (const FontChoice& choice : fontChoices_)
+        if (choice.style == Style && choice.encoding == Encoding && choice.family == FontFamily) {
+            fontSlot_ = choice.slot;
+            return;
+        }
 
     const std::string family = familyFor(withoutBlanks(FontFamily));
     std::string keyText = family;
@@ -99,6 +104,8 @@ void pdfWRITER::setFONT(std::string_view FontFamily, double Size, int Style, int
         if (out_) WriteFontObject(fonts_.back(), {}, 0, {});
     }
     fontSlot_ = slot;
+    // A family name, style and encoding select the same slot for the rest of the document.
+    fontChoices_.push_back({std::string(FontFamily), Style, Encoding, slot});
 }
 
 void pdfWRITER::ensureFont() {

@@ -9,6 +9,9 @@ namespace tuk::pdf {
 
 namespace {
 
+// A letter page's content fits without growing the buffer.
+constexpr size_t kContentReserve = 64 * 1024;
+
 struct PaperSize {
     int code;
     float width, height;
@@ -93,6 +96,7 @@ int pdfWRITER::BeginPage(int& PageNumber) {
     if (PageNumber <= 0 || PageNumber >= pageCount_) PageNumber = pageCount_;
     pageInsertAt_ = PageNumber;
     content_.clear();
+    content_.reserve(kContentReserve);
     pageOpen_ = true;
     currentPageView_ = pageView_;
     wordSpacing_ = charSpacing_ = 0;
@@ -149,16 +153,15 @@ void pdfWRITER::PaintOp(int Options) {
 }
 
 void pdfWRITER::colourOp(const Colour& c, bool stroke) {
-    if (c.text.empty()) return;
+    if (c.text.empty() || !pageOpen_) return;
     const char space = c.text[0];
-    std::string op = c.text.substr(1);
+    content_.append(c.text, 1);
     if (space == '#')
-        op += stroke ? " RG" : " rg";
+        content_ += stroke ? " RG\r" : " rg\r";
     else if (space == '@')
-        op += stroke ? " K" : " k";
+        content_ += stroke ? " K\r" : " k\r";
     else
-        op += stroke ? " G" : " g";
-    AddContent(op);
+        content_ += stroke ? " G\r" : " g\r";
 }
 
 void pdfWRITER::FillColorOp(const Colour& c) {

@@ -1,34 +1,27 @@
 // JPEG pictures: one image object per distinct file, placed by reference on any page.
 
-#include "common/fs_name.h"
 #include "common/text.h"
-#include "pdf/jpeg_info.h"
+#include "pdf/image_cache.h"
 #include "pdf/writer.h"
-
-#include <filesystem>
 
 namespace tuk::pdf {
 
-bool pdfWRITER::LoadJpeg(std::string_view path, std::string& bytes, int& width, int& height,
-                         int& components) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(fsPath(path), ec)) {
+std::shared_ptr<const CachedPicture> pdfWRITER::LoadJpeg(std::string_view path) {
+    std::shared_ptr<const CachedPicture> picture = loadJpegFile(path);
+    switch (picture->status) {
+    case PictureStatus::Ok:
+        return picture;
+    case PictureStatus::NotFound:
         RecordError(kErrFileNotFound, "DrawImage", path);
-        return false;
-    }
-    if (!readWholeFile(path, bytes)) {
+        break;
+    case PictureStatus::Unreadable:
         RecordError(kErrFileAccess, "DrawImage", path);
-        return false;
-    }
-    JpegInfo info;
-    if (readJpegInfo(bytes, info) != JpegStatus::Ok) {
+        break;
+    case PictureStatus::BadFormat:
         RecordError(kErrBadFormat, "DrawImage", path);
-        return false;
+        break;
     }
-    width = info.width;
-    height = info.height;
-    components = info.components;
-    return true;
+    return nullptr;
 }
 
 int pdfWRITER::WriteImageObject(int slot, std::string_view bytes, int width, int height,
@@ -57,13 +50,14 @@ void pdfWRITER::DrawImage(std::string_view Filename, double DestX, double DestY,
         slot.name = name;
         slot.frame = FrameNumber;
         if (endsWith(name, ".JPG") || endsWith(name, ".JPEG")) {
-            std::string bytes;
-            int components = 0;
-            if (LoadJpeg(Filename, bytes, slot.width, slot.height, components)) {
-                const char* space = components == 1   ? "DeviceGray"
-                                    : components == 4 ? "DeviceCMYK"
-                                                      : "DeviceRGB";
-                slot.objectNumber = WriteImageObject(static_cast<int>(index) + 1, bytes, slot.width,
+            if (const auto picture = LoadJpeg(Filename)) {
+                const JpegInfo& info = picture->info;
+                slot.width = info.width;
+                slot.height = info.height;
+                const char* space = info.components == 1   ? "DeviceGray"
+                                    : info.components == 4 ? "DeviceCMYK"
+                                                           : "DeviceRGB";
+                slot.objectNumber = WriteImageObject(static_cast<int>(index) + 1, picture->bytes, slot.width,
                                                      slot.height, space, "/DCTDecode ");
             }
         } else {

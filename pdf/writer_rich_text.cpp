@@ -51,6 +51,7 @@ struct pdfWRITER::RichLayout {
     std::vector<Line> lines;
     std::string word;
     size_t wordStart = 0;
+    long long wordUnits = 0; // glyph widths of `word` in the last level's font
 
     std::vector<int> openTags() const {
         std::vector<int> tags;
@@ -149,10 +150,17 @@ void pdfWRITER::layoutRich(RichLayout& box, std::string_view coded) {
         } else if (c == ' ') {
             if (!box.word.empty()) closeRichWord(box, box.levels.size() - 1, true);
         } else {
-            if (box.word.empty()) box.wordStart = p;
-            box.word += c;
             const RichLayout::Level& level = box.levels.back();
-            pendingWidth = MeasureText(box.word, level.slot, level.size);
+            if (box.word.empty()) {
+                box.wordStart = p;
+                box.wordUnits = 0;
+            }
+            box.word += c;
+            if (level.slot > 0 && static_cast<size_t>(level.slot) <= fonts_.size()) {
+                box.wordUnits +=
+                    fonts_[static_cast<size_t>(level.slot) - 1].widths[static_cast<unsigned char>(c)];
+                pendingWidth = WidthOfUnits(box.wordUnits, 0, box.word.size(), level.size);
+            }
         }
 
         RichLayout::Line& line = box.lines.back();

@@ -19,9 +19,13 @@ double pdfWRITER::MeasureText(std::string_view text, int fontSlot, double size) 
         sum += widths[static_cast<unsigned char>(c)];
         blanks += c == ' ';
     }
-    const double points = static_cast<double>(sum) * size / 1000 +
+    return WidthOfUnits(sum, blanks, text.size(), size);
+}
+
+double pdfWRITER::WidthOfUnits(long long units, size_t blanks, size_t length, double size) const {
+    const double points = static_cast<double>(units) * size / 1000 +
                           static_cast<double>(blanks) * wordSpacing_ +
-                          static_cast<double>(text.size()) * charSpacing_;
+                          static_cast<double>(length) * charSpacing_;
     return points * horizontalScaling_ / 100 / scale_;
 }
 
@@ -47,14 +51,18 @@ void pdfWRITER::TextRun(double x, double y, std::string_view text, int align) {
     const bool switchColour = text_.text != fill_.text;
     if (switchColour) FillColorOp(text_);
     const FontSlot& slot = fonts_[static_cast<size_t>(fontSlot_) - 1];
-    AddContent("BT");
-    AddContent(slot.resourceName + " " + NumText(fontSize_) + " Tf ");
-    AddContent("1 0 0 -1 " + x0 + " " + baseline + " Tm");
-    std::string show = "(";
-    appendPdfStringBody(show, text);
-    show += ") Tj";
-    AddContent(show);
-    AddContent("ET");
+    std::string& c = content_;
+    c += "BT\r";
+    c += slot.resourceName;
+    c += ' ';
+    appendNumText(c, fontSize_);
+    c += " Tf \r1 0 0 -1 ";
+    c += x0;
+    c += ' ';
+    c += baseline;
+    c += " Tm\r(";
+    appendPdfStringBody(c, text);
+    c += ") Tj\rET\r";
 
     if (fontStyle_ & (4 | 8 | 16)) {
         AddContent("q");

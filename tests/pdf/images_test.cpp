@@ -2,6 +2,8 @@
 #include "pdf/jpeg_info.h"
 #include "tests/pdf/pdf_fixtures.h"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
@@ -128,6 +130,46 @@ TEST(PdfImages, UnusablePicturesAreRecordedAndNothingIsPlaced) {
         const std::string bytes = doc.finish();
         EXPECT_EQ(bytes.find(" Do Q"), std::string::npos) << c.name;
         EXPECT_EQ(qpdfCheck(dir, bytes).status, 0) << c.name;
+    }
+}
+
+// Pictures are kept between documents; a file changed, replaced or removed on disk is read again.
+TEST(PdfImages, EachDocumentEmbedsThePictureAsItIsOnDisk) {
+    TempDir dir;
+    const std::string small = makeJpeg(8, 8), large = makeJpeg(16, 16);
+    std::string sameSize = small;
+    sameSize[sameSize.size() - 3] ^= 1; // entropy-coded data differs, frame header the same
+    const struct {
+        const char* change;
+        std::string bytes; // empty: the file is removed
+        int error;
+    } steps[] = {
+        {"first placement", small, 0},          {"unchanged", small, 0},
+        {"rewritten larger", large, 0},         {"rewritten, same size, later time", sameSize, 0},
+        {"removed", "", pdf::kErrFileNotFound}, {"written again", small, 0},
+    };
+    const std::string path = dir.folder() + "logo.jpg";
+    auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& step : steps) {
+        std::filesystem::remove(path);
+        if (!step.bytes.empty()) {
+            dir.write("logo.jpg", step.bytes);
+            stamp += std::chrono::seconds(10);
+            std::filesystem::last_write_time(path, stamp);
+        }
+        MemoryDoc doc;
+        doc.w.BeginPage();
+        doc.w.DrawImage(path, 5, 5, 50, 0, 1, "", false);
+        EXPECT_EQ(doc.w.ErrNumber(), step.error) << step.change;
+        const std::string bytes = doc.finish();
+        if (step.bytes.empty()) {
+            EXPECT_EQ(bytes.find(" Do Q"), std::string::npos) << step.change;
+            continue;
+        }
+        EXPECT_NE(bytes.find("/Length " + std::to_string(step.bytes.size()) + " >>\rstream\n" + step.bytes +
+                             "\nendstream"),
+                  std::string::npos)
+            << step.change;
     }
 }
 
