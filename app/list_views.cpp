@@ -1,5 +1,6 @@
 #include "list_views.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 namespace tuk::ui {
@@ -53,6 +54,25 @@ void ListViews::refresh() {
     rows_.refresh();
     tree_.refresh();
     recipients_.refresh();
+}
+
+void ListViews::fitColumnsWhenShown(QTreeView* view) {
+    if (view->isVisible()) {
+        fitPending_.remove(view);
+        fitColumns(view);
+        return;
+    }
+    if (!fitPending_.contains(view)) view->installEventFilter(this);
+    fitPending_.insert(view);
+}
+
+bool ListViews::eventFilter(QObject* watched, QEvent* event) {
+    auto* view = qobject_cast<QTreeView*>(watched);
+    if (event->type() == QEvent::Show && view && fitPending_.remove(view)) {
+        view->removeEventFilter(this);
+        fitColumns(view);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ListViews::fitColumns(QTreeView* view) {

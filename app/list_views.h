@@ -5,6 +5,7 @@
 #include "spool_models.h"
 
 #include <QObject>
+#include <QSet>
 #include <QTreeView>
 
 namespace tuk::ui {
@@ -30,6 +31,11 @@ public:
     void refresh();
     // The column fit of the list-view helpers: every column wider than 1 twip fits header and contents.
     static void fitColumns(QTreeView* view);
+    // The same fit, for a hidden view when it is next shown.
+    void fitColumnsWhenShown(QTreeView* view);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Model& model_;
@@ -37,6 +43,7 @@ private:
     TreeModel tree_;
     RecipientModel recipients_;
     QTreeView *lstSRC_, *tvwSRC_, *lvwDATA_;
+    QSet<QTreeView*> fitPending_;
 };
 
 } // namespace tuk::ui

@@ -280,8 +280,8 @@ void MainWindow::afterLoad(bool showTree) {
             lst->raise();
         }
     }
-    ListViews::fitColumns(lst);
-    ListViews::fitColumns(views_->lvwDATA());
+    views_->fitColumnsWhenShown(lst);
+    views_->fitColumnsWhenShown(views_->lvwDATA());
 }
 
 void MainWindow::compose(Kind kind, bool autoDIR) {

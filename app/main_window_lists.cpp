@@ -188,7 +188,7 @@ void MainWindow::lvwAnySAVE() {
     if (editingRow_ >= 0 && static_cast<size_t>(editingRow_) < model_.rowCount()) {
         model_.setRowText(editingRow_, cp(picTEXT_->txtEDIT()->text()));
         views_->rows().rowsChanged(editingRow_, editingRow_);
-        ListViews::fitColumns(views_->lstSRC());
+        views_->fitColumnsWhenShown(views_->lstSRC());
     }
     picTEXT_->hide();
     views_->lstSRC()->setFocus();

@@ -34,8 +34,17 @@ bool RowListModel::setData(const QModelIndex& index, const QVariant& value, int 
     const int row = index.row();
     if (!index.isValid() || !live(row) || role != Qt::CheckStateRole || index.column() != 0) return false;
     tickRow(model_, row, value.toInt() == Qt::Checked);
-    // A tick spreads through the document: announce every row, the views repaint only what they show.
-    rowsChanged(0, rows_ > 0 ? rows_ - 1 : 0);
+    // The tick spread through the rows of the document, between its markers.
+    size_t first = row, last = row;
+    if (!isDocumentStart(model_.rowText(first)))
+        while (first > 0 && !isDocumentStart(model_.rowText(first - 1)))
+            --first;
+    if (first > 0 && !isDocumentStart(model_.rowText(row))) --first;
+    if (!isDocumentEnd(model_.rowText(last)))
+        while (last + 1 < model_.rowCount() && !isDocumentEnd(model_.rowText(last + 1)))
+            ++last;
+    if (last + 1 < model_.rowCount() && !isDocumentEnd(model_.rowText(row))) ++last;
+    rowsChanged(first, last);
     if (ticked) ticked(row);
     return true;
 }

@@ -75,13 +75,9 @@ void MyProgressBar::draw() {
             fillWidth_ = 0;
         fillWidth_ = std::max(fillWidth_, 0);
     }
-    // Repaint at once when the look changed, so that the bar moves inside long loops.
-    if (fillWidth_ != oldFill || labelVisible_ != oldLabel || labelText_ != oldText) {
-        if (isVisible())
-            repaint();
-        else
-            update();
-    }
+    // Paints with the next drained events (long loops drain at their throttled points).
+    const auto pixels = [](int t) { return (t + kTwipsPerPixel / 2) / kTwipsPerPixel; };
+    if (pixels(fillWidth_) != pixels(oldFill) || labelVisible_ != oldLabel || labelText_ != oldText) update();
 }
 
 void MyProgressBar::setBarMode(int mode) {
