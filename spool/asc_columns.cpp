@@ -22,6 +22,37 @@ std::string dropFront(std::string_view s, size_t n) {
     return std::string(cuts::mid(s, n));
 }
 
+// The first two fields of `t` where "@?" and "§" break fields; `split` tells whether there was a break.
+struct FirstFields {
+    std::string_view first, second;
+    bool split = false;
+};
+FirstFields firstFields(std::string_view t) {
+    auto nextBreak = [t](size_t from, size_t& width) {
+        for (size_t i = from; i < t.size(); ++i) {
+            if (t[i] == kPara[0]) {
+                width = 1;
+                return i;
+            }
+            if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
+                width = 2;
+                return i;
+            }
+        }
+        width = 0;
+        return t.size();
+    };
+    FirstFields f;
+    size_t width = 0;
+    const size_t end1 = nextBreak(0, width);
+    f.first = t.substr(0, end1);
+    if (width == 0) return f;
+    f.split = true;
+    const size_t from = end1 + width;
+    f.second = t.substr(from, nextBreak(from, width) - from);
+    return f;
+}
+
 } // namespace
 
 void rightAlign(std::string& text, std::string_view value, size_t column) {
@@ -31,14 +62,41 @@ void rightAlign(std::string& text, std::string_view value, size_t column) {
 }
 
 std::optional<std::string> doCOL1(std::string_view line) {
-    std::string t = trim(line);
-    t = replaceAll(t, ". ", " ");
-    t = replaceAll(t, "  ", kPara);
-    t = replaceAll(t, "@?10", kPara);
-    t = replaceAll(t, "@?12", kPara);
-    std::vector<std::string> parts = split(t, kPara);
-    if (parts.size() != 5) return std::nullopt;
-    std::string out = parts[0];
+    // ". " loses its point; then a blank pair, "@?10" and "@?12" each become a field break, as does a "§"
+    // already there. Neither step can make or break the texts of the next.
+    const std::string_view t = cuts::trim(line);
+    std::string points;
+    points.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i)
+        if (!(t[i] == '.' && i + 1 < t.size() && t[i + 1] == ' ')) points += t[i];
+    std::string fields;
+    fields.reserve(points.size());
+    for (size_t i = 0; i < points.size();) {
+        if (points[i] == ' ') {
+            size_t run = 0;
+            for (; i < points.size() && points[i] == ' '; ++i)
+                ++run;
+            fields.append(run / 2, kPara[0]);
+            if (run % 2) fields += ' ';
+        } else if (points.compare(i, 4, "@?10") == 0 || points.compare(i, 4, "@?12") == 0) {
+            fields += kPara[0];
+            i += 4;
+        } else {
+            fields += points[i++];
+        }
+    }
+    std::array<std::string_view, 5> parts{};
+    size_t count = 0;
+    for (size_t pos = 0;;) {
+        size_t hit = fields.find(kPara[0], pos);
+        if (count == parts.size()) return std::nullopt;
+        parts[count++] = std::string_view(fields).substr(pos, hit == std::string::npos ? hit : hit - pos);
+        if (hit == std::string::npos) break;
+        pos = hit + 1;
+    }
+    if (count != parts.size()) return std::nullopt;
+    std::string out(parts[0]);
+    out.reserve(82);
     rightAlign(out, parts[1], 29);
     rightAlign(out, parts[2], 46);
     rightAlign(out, parts[3], 63);
@@ -160,10 +218,12 @@ std::string doCOL2(std::string_view line) {
 }
 
 std::string doCOL3(std::string_view line) {
-    std::string t = dropFront(trim(line), 4);
-    std::vector<std::string> parts = split(replaceAll(t, "@?", kPara), kPara);
-    if (parts.size() <= 1) return part(parts, 0) + "  0/0";
-    return parts[0] + "  " + dropFront(parts[1], 2);
+    const FirstFields f = firstFields(cuts::mid(cuts::trim(line), 4));
+    std::string out(f.first);
+    if (!f.split) return out + "  0/0";
+    out += "  ";
+    out += cuts::mid(f.second, 2);
+    return out;
 }
 
 std::string doBOL3(std::string_view line) {
@@ -219,10 +279,16 @@ std::string doBOL3(std::string_view line) {
 }
 
 std::string doBOL2(std::string_view line) {
-    std::string t = dropFront(trim(line), 4);
-    std::vector<std::string> parts = split(replaceAll(t, "@?", kPara), kPara);
-    std::string amount = dropFront(part(parts, 1), 2);
-    return doBOL3("@?XX" + part(parts, 0) + "@?XX" + kEuroLabel + "@?XX" + amount);
+    const FirstFields f = firstFields(cuts::mid(cuts::trim(line), 4));
+    std::string joined;
+    joined.reserve(line.size() + 16);
+    joined += "@?XX";
+    joined += f.first;
+    joined += "@?XX";
+    joined += kEuroLabel;
+    joined += "@?XX";
+    joined += cuts::mid(f.second, 2);
+    return doBOL3(joined);
 }
 
 } // namespace tuk

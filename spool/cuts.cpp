@@ -43,11 +43,20 @@ std::string padLeft(std::string_view text, size_t width) {
     return out;
 }
 
-std::string replaceTimes(std::string_view s, std::string_view from, std::string_view to, int times) {
-    std::string out(s);
-    for (int i = 0; i < times; ++i) {
-        if (out.find(from) == std::string::npos) break;
-        out = replaceAll(out, from, to);
+std::string squeezeBlanks(std::string_view s, int times) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] != ' ') {
+            out += s[i++];
+            continue;
+        }
+        size_t run = 0;
+        for (; i < s.size() && s[i] == ' '; ++i)
+            ++run;
+        for (int k = 0; k < times && run > 1; ++k)
+            run = (run + 1) / 2;
+        out.append(run, ' ');
     }
     return out;
 }

@@ -77,8 +77,9 @@ inline bool equalsNoCase(std::string_view a, std::string_view b) {
 void upperInto(std::string& out, std::string_view s);
 // `text` with blanks in front up to `width` characters; a longer text is not cut.
 std::string padLeft(std::string_view text, size_t width);
-// Every `from` replaced by `to`, `times` times over.
-std::string replaceTimes(std::string_view s, std::string_view from, std::string_view to, int times);
+// Every pair of blanks made one, `times` times over: each run of n blanks becomes ceil(n / 2) blanks per
+// round.
+std::string squeezeBlanks(std::string_view s, int times);
 // The value of the leading digits after blanks are removed (as a whole number); 0 when there are none.
 unsigned long long leadingDigits(std::string_view s);
 

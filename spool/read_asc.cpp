@@ -123,7 +123,7 @@ private:
         } else if (cuts::startsUpper(s, "   BONIFICO")) {
             s = doCOL12(s);
         } else if (found(s, kDistintiSaluti | kBrixItalia | (sa_ ? 0 : kServizioClienti))) {
-            s = cuts::replaceTimes(trim(s), "  ", " ", 4);
+            s = cuts::squeezeBlanks(cuts::trim(s), 4);
             if (sa_) {
                 s = std::string(65, ' ') + right(s, 15);
             } else {
@@ -190,20 +190,20 @@ private:
         std::array<std::string, 4> t;
         for (size_t k = 0; k < 4; ++k) {
             size_t back = 4 - k; // rows n-3 .. n, 1-based
-            if (n >= back) t[k] = cuts::replaceTimes(trim(model_.rowText(n - back)), "  ", " ", 10);
+            if (n >= back) t[k] = cuts::squeezeBlanks(cuts::trim(model_.rowText(n - back)), 10);
         }
         size_t lastBlank = t[0].rfind(' ');
         std::string word = lastBlank == std::string::npos ? t[0] : t[0].substr(lastBlank + 1);
         Recipient rec;
         rec[0] = formatCodeText(word, 7);
-        rec[1] = t[1];
-        rec[2] = t[2];
-        const std::string& town = t[3];
-        rec[3] = left(town, 5);
-        rec[4] = town.size() > 9 ? mid(town, 6, town.size() - 9) : "";
-        rec[5] = right(town, 2);
+        rec[1] = std::move(t[1]);
+        rec[2] = std::move(t[2]);
+        const std::string_view town = t[3];
+        rec[3] = cuts::left(town, 5);
+        rec[4] = town.size() > 9 ? cuts::mid(town, 6, town.size() - 9) : std::string_view{};
+        rec[5] = std::string(cuts::right(town, 2));
         rec[6] = std::to_string(nPAG + (sa_ ? 1 : 0));
-        rec[7] = " ";
+        rec[7].assign(1, ' ');
         rec[8] = std::to_string(model_.recipients.size() + 1);
         std::string line = rec[0];
         for (size_t c = 1; c <= 5; ++c) {

@@ -117,7 +117,7 @@ ReadResult readDI(std::string_view bytes, const DiffideTexts& texts, Model& mode
                 model.addRow(RowCode::difB03, street);
                 (*current)[2] = street;
 
-                std::string town = cuts::replaceTimes(cuts::trim(nextLine()), "  ", " ", 3);
+                std::string town = cuts::squeezeBlanks(cuts::trim(nextLine()), 3);
                 model.addRow(RowCode::difB04, town);
                 (*current)[3] = cuts::left(town, 5);
                 (*current)[4] = town.size() > 9 ? cuts::trim(cuts::mid(town, 6, town.size() - 9)) : "";

@@ -30,7 +30,7 @@ ReadResult readNE(std::string_view bytes, Model& model, const LineTick& tick) {
             model.addRow(RowCode::cap, cuts::mid(line, 16));
         } else if (cuts::startsUpper(line, "LOCALIT")) {
             std::string town = replaceAll(cuts::mid(line, 16), "Prov.: ", "");
-            model.addRow(RowCode::loc, cuts::trim(cuts::replaceTimes(town, "  ", " ", 6)));
+            model.addRow(RowCode::loc, cuts::trim(cuts::squeezeBlanks(town, 6)));
         } else if (cuts::startsUpper(line, "CODICE CLIENTE: ")) {
             model.addRow(RowCode::cli, cuts::mid(line, 16));
         } else if (cuts::startsUpper(line, "DEBITO        : ")) {
@@ -65,8 +65,8 @@ void W_spoolToAnaNE(Model& model) {
         rec[3] = text(i + 3);
         rec[4] = text(i + 5);
         rec[5] = text(i + 4);
-        rec[6] = "1";
-        rec[7] = " ";
+        rec[6].assign(1, '1');
+        rec[7].assign(1, ' ');
         rec[8] = std::to_string(++ordinal);
         model.recipients.push_back(std::move(rec));
         i += 6;

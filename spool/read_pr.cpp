@@ -76,8 +76,8 @@ void W_spoolToAnaPR(Model& model) {
         rec[3] = text(i + 5);
         rec[4] = text(i + 4);
         rec[5] = text(i + 6);
-        rec[6] = "1";
-        rec[7] = " ";
+        rec[6].assign(1, '1');
+        rec[7].assign(1, ' ');
         rec[8] = std::to_string(++ordinal);
         model.recipients.push_back(std::move(rec));
         i += 7;
