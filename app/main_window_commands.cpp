@@ -27,24 +27,6 @@ namespace {
 const char* const kKindCodes[] = {"PS", "SA", "DI", "NE", "PR"};
 const char* const kExportItems[] = {"psEXPORT", "saEXPORT", "daEXPORT", "neEXPORT", "prEXPORT"};
 
-const char* modeWord(int mode) {
-    switch (mode) {
-    case 0:
-        return "DATI";
-    case 1:
-        return "SCADENZE";
-    case 2:
-        return "SOLLECITI";
-    case 4:
-        return "DIFFIDE";
-    case 8:
-        return "NEGOZIAZIONI";
-    case 16:
-        return "PREAVVISI";
-    default:
-        return nullptr;
-    }
-}
 } // namespace
 
 void MainWindow::initBUTTONS(const std::string& coME) {

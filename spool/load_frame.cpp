@@ -77,30 +77,12 @@ std::string filter(Context& ctx, SpoolKind kind) {
     }
 }
 
-const char* modeWord(int mode) {
-    switch (mode) {
-    case 0:
-        return "DATI";
-    case 1:
-        return "SCADENZE";
-    case 2:
-        return "SOLLECITI";
-    case 4:
-        return "DIFFIDE";
-    case 8:
-        return "NEGOZIAZIONI";
-    case 16:
-        return "PREAVVISI";
-    default:
-        return "";
-    }
-}
-
 // The mode notice as far as the core keeps it; the window resets its search position and tab caption.
 void notifyMode(Context& ctx, int mode) {
     ctx.setMode(mode);
     ctx.setStatusText(8, "");
-    ctx.setStatusText(7, modeWord(mode));
+    const char* word = modeWord(mode);
+    ctx.setStatusText(7, word ? word : "");
 }
 
 void resetCommands(Context& ctx, Model& model) {
@@ -134,6 +116,25 @@ ReadResult runReader(SpoolKind kind, const Context& ctx, std::string_view bytes,
 }
 
 } // namespace
+
+const char* modeWord(int mode) {
+    switch (mode) {
+    case 0:
+        return "DATI";
+    case 1:
+        return "SCADENZE";
+    case 2:
+        return "SOLLECITI";
+    case 4:
+        return "DIFFIDE";
+    case 8:
+        return "NEGOZIAZIONI";
+    case 16:
+        return "PREAVVISI";
+    default:
+        return nullptr;
+    }
+}
 
 std::string kindCode(SpoolKind kind) {
     return info(kind).code;

@@ -34,6 +34,8 @@ struct LoadResult {
 // Kind code ("PS", "SA", "DI", "NE", "PR") and `appMODE` of a kind.
 std::string kindCode(SpoolKind kind);
 int kindMode(SpoolKind kind);
+// The word the window shows for an `appMODE` ("DATI", "SCADENZE" ...); null for a value that is no mode.
+const char* modeWord(int mode);
 
 // One load. With several files chosen (DIFFIDE only) the first is loaded.
 LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, bool pdfMAKE,
