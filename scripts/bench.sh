@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${BUILD:-build}/bin
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} # the window benchmark needs no display
 shopt -s nullglob
 benches=("$bin"/bench_*)
 if ((${#benches[@]} == 0)); then
