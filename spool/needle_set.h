@@ -1,7 +1,8 @@
 #pragma once
-// Several texts searched for at once in one pass over a line: each position's next four characters are
-// hashed into a table of the texts that begin with them, so a line costs one probe per character however
-// many texts there are.
+// Several upper-case texts searched for at once in the upper-case form of a line, without making that form.
+// Four-character windows of the line are hashed into a table of the texts holding them; since each text
+// holds a run of at least `stride` indexed windows, probing every stride-th window of the line finds every
+// occurrence, and a probe costs the same however many texts there are.
 
 #include <array>
 #include <cstdint>
@@ -13,18 +14,25 @@ namespace tuk {
 
 class NeedleSet {
 public:
-    // At most 32 texts of at least four characters each; the set keeps views of them.
+    // At most 32 texts of upper-case ASCII, each with four characters that are not all blanks; the set
+    // keeps views of them.
     NeedleSet(std::initializer_list<std::string_view> needles);
 
-    // Bit i is set when text i occurs in `haystack`.
+    // Bit i is set when text i occurs in the upper-case form of `haystack`.
     uint32_t find(std::string_view haystack) const;
 
 private:
     static constexpr int kHashBits = 12;
     static uint32_t hash(uint32_t four) { return (four * 0x9E3779B1u) >> (32 - kHashBits); }
 
+    struct Window {
+        uint32_t four;  // the window's characters
+        uint32_t start; // its place in the text
+    };
     std::vector<std::string_view> needles_;
+    std::vector<std::vector<Window>> windows_; // indexed windows of each text
     std::array<uint32_t, size_t{1} << kHashBits> byHash_{};
+    size_t stride_ = 1;
 };
 
 } // namespace tuk

@@ -158,8 +158,7 @@ private:
     // Whether the upper-case form of line `s` holds any of `which`; the line is searched once.
     bool found(std::string_view s, uint32_t which) {
         if (!searched_) {
-            cuts::upperInto(upper_, s);
-            found_ = needles().find(upper_);
+            found_ = needles().find(s);
             searched_ = true;
         }
         return (found_ & which) != 0;
@@ -220,8 +219,8 @@ private:
     Model& model_;
     bool sa_;
     ReadResult r_;
-    std::string line_, upper_, row_; // buffers reused from line to line
-    uint32_t found_ = 0;             // needles in the current line, once searched_
+    std::string line_, row_; // buffers reused from line to line
+    uint32_t found_ = 0;     // needles in the current line, once searched_
     bool searched_ = false;
     size_t indent_ = 0;
     int pages_ = 1;

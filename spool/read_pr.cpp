@@ -15,7 +15,6 @@ ReadResult readPR(std::string_view bytes, Model& model, const LineTick& tick) {
     ReadResult r;
     LineReader in(bytes);
     std::string_view raw;
-    std::string upper;
     static const NeedleSet needles{"TOTALE COMPLESSIVO:", "           CAPITALE:", "          INTERESSI:",
                                    "          SPESE....:", "          TOTALE...:"};
     uint32_t found = 0;
@@ -41,8 +40,7 @@ ReadResult readPR(std::string_view bytes, Model& model, const LineTick& tick) {
             if (tick && r.lines % 256 == 0) tick(r.lines, r.documents);
             continue;
         }
-        cuts::upperInto(upper, line);
-        found = needles.find(upper);
+        found = needles.find(line);
         if (has(1u << 0)) {
             model.addRow(RowCode::tot, cuts::trim(cuts::mid(line, 19)));
         } else if (has(1u << 1)) {
