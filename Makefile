@@ -3,7 +3,7 @@
 BUILD := build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test demo bench clean format
+.PHONY: all setup configure build test demo bench sanitize clean format
 
 all: build
 
@@ -24,6 +24,13 @@ demo: build
 
 bench: build
 	@scripts/bench.sh
+
+# The core's tests under AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitize/.
+sanitize: setup
+	@cmake -S . -B build-sanitize -DTUK_BUILD_APP=OFF -DTUK_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -O1" >/dev/null
+	@cmake --build build-sanitize -j $(JOBS)
+	@cd build-sanitize && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 format:
 	@find common config spool compose pdf app batch tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
