@@ -71,9 +71,8 @@ public:
         std::string_view raw;
         while (in_.next(raw)) {
             ++r_.lines;
-            line_.assign(raw);
             searched_ = false;
-            if (!line(line_)) {
+            if (!line(raw)) {
                 r_.columnError = true;
                 return r_;
             }
@@ -85,28 +84,54 @@ public:
     }
 
 private:
-    // One line of the main loop; false when doCOL1 refuses it.
-    bool line(std::string& s) {
-        if (startsAnyUpper(s, {":R:", ":I:", "//C", "//G", "@T", "@E"})) return true;
-        if (sa_ && startsAnyUpper(s, {"@<@", "!INL ", "!TEX ", "000000000", "!NEW 1"})) return true;
-        if (cuts::startsUpper(s, sa_ ? "!NEW 2" : "!NEW ")) {
-            std::string_view skipped;
-            for (int i = 0; i < 13 && in_.next(skipped); ++i) {
+    // Whether line `s` is a printer directive or set-up line that is dropped (after skipping the lines a
+    // "!NEW" block holds); only lines with one of the directive first characters can be.
+    bool dropped(std::string_view s) {
+        switch (s.empty() ? '\0' : s[0]) {
+        case ':':
+            return startsAnyUpper(s, {":R:", ":I:"});
+        case '/':
+            return startsAnyUpper(s, {"//C", "//G"});
+        case '@':
+            return startsAnyUpper(s, {"@T", "@E"}) || (sa_ && cuts::startsUpper(s, "@<@"));
+        case '0':
+            return sa_ && cuts::startsUpper(s, "000000000");
+        case '!':
+            if (sa_ && startsAnyUpper(s, {"!INL ", "!TEX ", "!NEW 1"})) return true;
+            if (cuts::startsUpper(s, sa_ ? "!NEW 2" : "!NEW ")) {
+                std::string_view skipped;
+                for (int i = 0; i < 13 && in_.next(skipped); ++i) {
+                }
+                return true;
             }
-            return true;
+            return false;
+        default:
+            return false;
         }
+    }
+
+    // One line of the main loop; false when doCOL1 refuses it.
+    bool line(std::string_view s) {
+        if (dropped(s)) return true;
+        std::string_view out = s;
         if (cuts::startsUpper(s, "@A") || (sa_ && cuts::startsUpper(s, "@?47SPETT.LE DITTA"))) {
             if (r_.documents > 0) model_.addRow(RowCode::None, endDocMarker());
             indent_ = 43;
             ++r_.documents;
             pages_ = 1;
             model_.addRow(RowCode::DocNumber, newDocMarker(), static_cast<uint32_t>(r_.documents));
-            if (sa_ && startsWith(s, "@?47"))
-                s = "SPETT.LE DITTA" + std::string(16, ' ') + right(s, 6);
-            else
-                s = mid(s, 2);
+            if (sa_ && startsWith(s, "@?47")) {
+                made_.assign("SPETT.LE DITTA");
+                made_.append(16, ' ');
+                made_ += cuts::right(s, 6);
+                out = made_;
+            } else {
+                out = cuts::mid(s, 2);
+            }
         } else if (cuts::startsUpper(s, "AN: ")) {
-            model_.addRow(RowCode::None, "IBAN: " + mid(trim(s), 6));
+            made_.assign("IBAN: ");
+            made_ += cuts::mid(cuts::trim(s), 6);
+            model_.addRow(RowCode::None, made_);
             if (sa_) model_.addRow(RowCode::None, endDocMarker());
             return true;
         } else if (cuts::startsUpper(s, "AG. ")) {
@@ -115,35 +140,47 @@ private:
         } else if (cuts::startsUpper(s, "!SPA")) {
             return true;
         } else if (found(s, kSaldoTotale)) {
-            s = "  " + doCOL3(s);
+            made_ = "  " + doCOL3(s);
+            out = made_;
         } else if (cuts::startsUpper(s, "   OPERAZIONE")) {
             std::optional<std::string> table = doCOL1(s);
             if (!table) return false;
-            s = *table;
+            made_ = std::move(*table);
+            out = made_;
         } else if (cuts::startsUpper(s, "   BONIFICO")) {
-            s = doCOL12(s);
+            made_ = doCOL12(s);
+            out = made_;
         } else if (found(s, kDistintiSaluti | kBrixItalia | (sa_ ? 0 : kServizioClienti))) {
-            s = cuts::squeezeBlanks(cuts::trim(s), 4);
+            std::string t = cuts::squeezeBlanks(cuts::trim(s), 4);
             if (sa_) {
-                s = std::string(65, ' ') + right(s, 15);
+                made_.assign(65, ' ');
+                made_ += cuts::right(t, 15);
             } else {
-                if (startsWith(s, "@?")) s = mid(s, 4);
-                s = cuts::padLeft(s, 80);
+                made_ = cuts::padLeft(startsWith(t, "@?") ? cuts::mid(t, 4) : std::string_view(t), 80);
             }
+            out = made_;
         } else if (sa_ && found(s, kFatturaN | kEffettoInsoluto | kRecuperoSpese)) {
-            s = doBOL3(s);
+            made_ = doBOL3(s);
+            out = made_;
         } else if (sa_ && startsWith(s, "@+@?")) {
-            s = "/*** " + mid(s, 6, 20);
+            made_.assign("/*** ");
+            made_ += cuts::mid(s, 6, 20);
+            out = made_;
         } else if (sa_ && found(s, kImportoDaPagare)) {
-            s = doBOL2(s);
+            made_ = doBOL2(s);
+            out = made_;
         } else if (found(s, kMovementSA | (sa_ ? 0 : kMovementPS))) {
-            s = doCOL2(s);
+            made_ = doCOL2(s);
+            out = made_;
         } else if (sa_ && startsWith(s, "@?61-------------")) {
-            s = std::string(67, ' ') + std::string(13, '-');
+            made_.assign(67, ' ');
+            made_.append(13, '-');
+            out = made_;
         } else if (startsWith(s, "   ----------")) {
-            s = std::string(80, '-');
+            made_.assign(80, '-');
+            out = made_;
         } else if (startsWith(s, "@?") && !(sa_ && startsWith(s, "@?47"))) {
-            s = mid(s, 4);
+            out = cuts::mid(s, 4);
         } else if (!sa_ && s == "!TEX 0;SPA -99;TEX 0;SPA 31") {
             std::string_view skipped;
             if (in_.next(skipped)) ++r_.lines;
@@ -151,7 +188,7 @@ private:
         } else if (!sa_ && s == "!TEX 0;SPA -99;TEX 0;SPA 20") {
             return true;
         }
-        addPrintRow(s);
+        addPrintRow(out);
         return true;
     }
 
@@ -164,16 +201,19 @@ private:
         return (found_ & which) != 0;
     }
 
-    void addPrintRow(std::string& s) {
+    void addPrintRow(std::string_view s) {
         if (sa_ && startsWith(s, "@?47")) {
             indent_ = 43;
-            s = mid(s, 4);
+            s = cuts::mid(s, 4);
             size_t p = s.find("@?");
-            if (p != std::string::npos) {
+            if (p != std::string_view::npos) {
                 size_t from = p + 2;
                 size_t to = s.size() >= 2 ? s.size() - 2 : 0;
                 size_t blanks = to > from ? cuts::leadingDigits(s.substr(from, to - from)) : 0;
-                s = s.substr(0, p) + std::string(std::min(blanks, kMaxEscapeBlanks), ' ') + right(s, 2);
+                escaped_.assign(s.substr(0, p));
+                escaped_.append(std::min(blanks, kMaxEscapeBlanks), ' ');
+                escaped_ += cuts::right(s, 2);
+                s = escaped_;
             }
         }
         const size_t rows = model_.rowCount();
@@ -219,8 +259,8 @@ private:
     Model& model_;
     bool sa_;
     ReadResult r_;
-    std::string line_, row_; // buffers reused from line to line
-    uint32_t found_ = 0;     // needles in the current line, once searched_
+    std::string made_, escaped_, row_; // buffers reused from line to line
+    uint32_t found_ = 0;               // needles in the current line, once searched_
     bool searched_ = false;
     size_t indent_ = 0;
     int pages_ = 1;
