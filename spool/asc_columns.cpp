@@ -3,9 +3,9 @@
 #include "common/cp1252.h"
 #include "common/text.h"
 #include "spool/cuts.h"
+#include "spool/needle_set.h"
 
 #include <array>
-#include <vector>
 
 namespace tuk {
 
@@ -13,14 +13,6 @@ namespace {
 
 const std::string kPara = W("§");
 const std::string kEuroLabel = W("DI €");
-
-std::string part(const std::vector<std::string>& parts, size_t i) {
-    return i < parts.size() ? parts[i] : std::string();
-}
-
-std::string dropFront(std::string_view s, size_t n) {
-    return std::string(cuts::mid(s, n));
-}
 
 // The first two fields of `t` where "@?" and "§" break fields; `split` tells whether there was a break.
 struct FirstFields {
@@ -78,7 +70,8 @@ std::optional<std::string> doCOL1(std::string_view line) {
                 ++run;
             fields.append(run / 2, kPara[0]);
             if (run % 2) fields += ' ';
-        } else if (points.compare(i, 4, "@?10") == 0 || points.compare(i, 4, "@?12") == 0) {
+        } else if (points[i] == '@' &&
+                   (points.compare(i, 4, "@?10") == 0 || points.compare(i, 4, "@?12") == 0)) {
             fields += kPara[0];
             i += 4;
         } else {
@@ -105,14 +98,25 @@ std::optional<std::string> doCOL1(std::string_view line) {
 }
 
 std::string doCOL12(std::string_view line) {
-    std::vector<std::string> parts = split(trim(line), "@");
-    std::string out = part(parts, 0);
-    rightAlign(out, dropFront(part(parts, 1), 3), 29);
-    rightAlign(out, dropFront(part(parts, 2), 3), 46);
-    if (parts.size() > 3) rightAlign(out, dropFront(parts[3], 3), 63);
-    if (parts.size() > 4) {
-        std::string last = dropFront(parts[4], 3);
-        rightAlign(out, last, endsWith(last, "-") ? 81 : 80);
+    const std::string_view t = cuts::trim(line);
+    std::array<std::string_view, 5> parts{};
+    size_t count = 0;
+    for (size_t pos = 0;;) {
+        size_t hit = t.find('@', pos);
+        if (count < parts.size())
+            parts[count] = t.substr(pos, hit == std::string_view::npos ? hit : hit - pos);
+        ++count;
+        if (hit == std::string_view::npos) break;
+        pos = hit + 1;
+    }
+    std::string out(parts[0]);
+    out.reserve(82);
+    rightAlign(out, cuts::mid(parts[1], 3), 29);
+    rightAlign(out, cuts::mid(parts[2], 3), 46);
+    if (count > 3) rightAlign(out, cuts::mid(parts[3], 3), 63);
+    if (count > 4) {
+        std::string_view last = cuts::mid(parts[4], 3);
+        rightAlign(out, last, !last.empty() && last.back() == '-' ? 81 : 80);
     }
     return out;
 }
@@ -168,14 +172,15 @@ void markColumns(std::string& out, std::string_view rest) {
 
 std::string doCOL2(std::string_view line) {
     const std::string_view t = cuts::trim(line);
-    std::string upper;
-    cuts::upperInto(upper, t);
-    std::string_view label;
-    for (const Label& l : kMovementLabels)
-        if (upper.find(l.upper) != std::string::npos) {
-            label = l.text;
-            break;
-        }
+    static const NeedleSet labels = [] {
+        std::array<std::string_view, std::size(kMovementLabels)> upper{};
+        for (size_t l = 0; l < upper.size(); ++l)
+            upper[l] = kMovementLabels[l].upper;
+        return NeedleSet(upper);
+    }();
+    // The first label of the list that the line holds.
+    const uint32_t found = labels.find(t);
+    std::string_view label = found ? kMovementLabels[__builtin_ctz(found)].text : std::string_view{};
     std::string_view rest = cuts::trim(cuts::mid(t, label.size()));
     std::string columns;
     markColumns(columns, rest);
@@ -235,7 +240,7 @@ std::string doBOL3(std::string_view line) {
         if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
             marked[size++] = kPara[0];
             ++i;
-        } else if (t.compare(i, 4, "DI E") == 0) {
+        } else if (t[i] == 'D' && t.compare(i, 4, "DI E") == 0) {
             marked.replace(size, 4, kEuroLabel);
             size += 4;
             i += 3;

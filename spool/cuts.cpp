@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tuk::cuts {
@@ -48,7 +49,9 @@ std::string squeezeBlanks(std::string_view s, int times) {
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         if (s[i] != ' ') {
-            out += s[i++];
+            const size_t blank = std::min(s.find(' ', i), s.size());
+            out.append(s.substr(i, blank - i));
+            i = blank;
             continue;
         }
         size_t run = 0;

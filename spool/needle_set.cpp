@@ -30,7 +30,7 @@ constexpr uint32_t kFourBlanks = 0x20202020u;
 
 } // namespace
 
-NeedleSet::NeedleSet(std::initializer_list<std::string_view> needles) : needles_(needles) {
+NeedleSet::NeedleSet(std::span<const std::string_view> needles) : needles_(needles.begin(), needles.end()) {
     if (needles_.size() > 32) throw std::length_error("more than 32 needles");
     windows_.resize(needles_.size());
     stride_ = SIZE_MAX;

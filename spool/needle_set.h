@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,9 @@ class NeedleSet {
 public:
     // At most 32 texts of upper-case ASCII, each with four characters that are not all blanks; the set
     // keeps views of them.
-    NeedleSet(std::initializer_list<std::string_view> needles);
+    explicit NeedleSet(std::span<const std::string_view> needles);
+    NeedleSet(std::initializer_list<std::string_view> needles)
+        : NeedleSet(std::span<const std::string_view>(needles.begin(), needles.size())) {}
 
     // Bit i is set when text i occurs in the upper-case form of `haystack`.
     uint32_t find(std::string_view haystack) const;
