@@ -32,10 +32,10 @@ constexpr uint32_t kFourBlanks = 0x20202020u;
 
 NeedleSet::NeedleSet(std::span<const std::string_view> needles) : needles_(needles.begin(), needles.end()) {
     if (needles_.size() > 32) throw std::length_error("more than 32 needles");
-    windows_.resize(needles_.size());
     stride_ = SIZE_MAX;
     for (size_t n = 0; n < needles_.size(); ++n) {
         std::string_view needle = needles_[n];
+        if (needle.size() > UINT16_MAX) throw std::length_error("needle too long");
         for (char c : needle)
             if (static_cast<unsigned char>(c) >= 0x80 || (c >= 'a' && c <= 'z'))
                 throw std::invalid_argument("needle not upper-case ASCII");
@@ -46,8 +46,7 @@ NeedleSet::NeedleSet(std::span<const std::string_view> needles) : needles_(needl
                 run = 0;
                 continue;
             }
-            windows_[n].push_back({four, static_cast<uint32_t>(i)});
-            byHash_[hash(four)] |= uint32_t{1} << n;
+            windows_.push_back({four, static_cast<uint16_t>(n), static_cast<uint16_t>(i)});
             longestRun = std::max(longestRun, ++run);
         }
         if (longestRun == 0)
@@ -55,6 +54,15 @@ NeedleSet::NeedleSet(std::span<const std::string_view> needles) : needles_(needl
         stride_ = std::min(stride_, longestRun);
     }
     if (needles_.empty()) stride_ = 1;
+    if (windows_.size() > UINT16_MAX) throw std::length_error("needles too long");
+    std::stable_sort(windows_.begin(), windows_.end(),
+                     [](const Window& a, const Window& b) { return hash(a.four) < hash(b.four); });
+    size_t w = 0;
+    for (size_t h = 0; h < bucketStart_.size(); ++h) {
+        while (w < windows_.size() && hash(windows_[w].four) < h)
+            ++w;
+        bucketStart_[h] = static_cast<uint16_t>(w);
+    }
 }
 
 uint32_t NeedleSet::find(std::string_view haystack) const {
@@ -63,23 +71,18 @@ uint32_t NeedleSet::find(std::string_view haystack) const {
     const size_t size = haystack.size();
     for (size_t at = 0; at + 4 <= size; at += stride_) {
         const uint32_t four = upper4(load4(data + at));
-        uint32_t candidates = byHash_[hash(four)] & ~found;
-        while (candidates) {
-            const int n = __builtin_ctz(candidates);
-            candidates &= candidates - 1;
-            std::string_view needle = needles_[static_cast<size_t>(n)];
-            for (const Window& w : windows_[static_cast<size_t>(n)]) {
-                if (w.four != four || w.start > at) continue;
-                const size_t from = at - w.start;
-                if (needle.size() > size - from) continue;
-                size_t k = 0;
-                while (k < needle.size() && cuts::upper(data[from + k]) == needle[k])
-                    ++k;
-                if (k == needle.size()) {
-                    found |= uint32_t{1} << n;
-                    break;
-                }
-            }
+        const uint32_t h = hash(four);
+        for (size_t w = bucketStart_[h], end = bucketStart_[h + 1]; w < end; ++w) {
+            const Window& window = windows_[w];
+            const uint32_t bit = uint32_t{1} << window.needle;
+            if (window.four != four || window.start > at || (found & bit)) continue;
+            const std::string_view needle = needles_[window.needle];
+            const size_t from = at - window.start;
+            if (needle.size() > size - from) continue;
+            size_t k = 0;
+            while (k < needle.size() && cuts::upper(data[from + k]) == needle[k])
+                ++k;
+            if (k == needle.size()) found |= bit;
         }
     }
     return found;

@@ -29,12 +29,13 @@ private:
     static uint32_t hash(uint32_t four) { return (four * 0x9E3779B1u) >> (32 - kHashBits); }
 
     struct Window {
-        uint32_t four;  // the window's characters
-        uint32_t start; // its place in the text
+        uint32_t four;   // the window's characters
+        uint16_t needle; // the text holding it
+        uint16_t start;  // its place in the text
     };
     std::vector<std::string_view> needles_;
-    std::vector<std::vector<Window>> windows_; // indexed windows of each text
-    std::array<uint32_t, size_t{1} << kHashBits> byHash_{};
+    std::vector<Window> windows_;                                      // indexed windows, by hash
+    std::array<uint16_t, (size_t{1} << kHashBits) + 1> bucketStart_{}; // each hash's first window
     size_t stride_ = 1;
 };
 
