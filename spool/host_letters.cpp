@@ -51,7 +51,7 @@ public:
         print(kIndent43, field);
         rec[0] = cuts::right(field, 6);
         if (customer) *customer = cuts::right(cuts::trim(line), 6);
-        model_.recipients.push_back(rec);
+        model_.recipients.push_back(std::move(rec));
         Recipient& current = model_.recipients.back();
         if (!next(line)) return false; // 5
         left.b = cuts::trim(cuts::columns(line, 7, 56));

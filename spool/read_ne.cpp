@@ -47,6 +47,7 @@ ReadResult readNE(std::string_view bytes, Model& model, const LineTick& tick) {
     }
     if (model.rowCount() > 0 && !isDocumentEnd(model.rowText(model.rowCount() - 1)))
         model.addRow(RowCode::None, endDocMarker());
+    model.recipients.reserve(static_cast<size_t>(r.documents));
     W_spoolToAnaNE(model);
     return r;
 }

@@ -56,6 +56,7 @@ ReadResult readPR(std::string_view bytes, Model& model, const LineTick& tick) {
     }
     if (model.rowCount() > 0 && !isDocumentEnd(model.rowText(model.rowCount() - 1)))
         model.addRow(RowCode::None, endDocMarker());
+    model.recipients.reserve(static_cast<size_t>(r.documents));
     W_spoolToAnaPR(model);
     return r;
 }
