@@ -2,11 +2,7 @@
 
 #include "cell_editor.h"
 #include "client_area.h"
-#include "compose/composer_di.h"
-#include "compose/composer_ne.h"
-#include "compose/composer_pr.h"
-#include "compose/composer_ps.h"
-#include "compose/composer_sa.h"
+#include "compose/compose_kind.h"
 #include "config/options.h"
 #include "controls/frm_info.h"
 #include "controls/my_progress_bar.h"
@@ -269,23 +265,9 @@ void MainWindow::afterLoad(bool showTree) {
 void MainWindow::compose(Kind kind, bool autoDIR) {
     // A composer called from a load finds the views not yet showing the new model.
     afterLoad(ctx_->appMODE == 4);
-    switch (kind) {
-    case Kind::PS:
-        pdfStampaPS(*ctx_, model_, autoDIR);
-        break;
-    case Kind::SA:
-        pdfStampaSA(*ctx_, model_, autoDIR);
-        break;
-    case Kind::DI:
-        pdfStampaDI(*ctx_, model_, autoDIR);
-        break;
-    case Kind::NE:
-        pdfStampaNE(*ctx_, model_, autoDIR);
-        break;
-    case Kind::PR:
-        pdfStampaPR(*ctx_, model_, autoDIR);
-        break;
-    }
+    static constexpr SpoolKind kSpoolKinds[] = {SpoolKind::PS, SpoolKind::SA, SpoolKind::DI, SpoolKind::NE,
+                                                SpoolKind::PR};
+    composeKind(*ctx_, model_, kSpoolKinds[static_cast<int>(kind)], autoDIR);
 }
 
 void MainWindow::refreshDiffideCount() {
