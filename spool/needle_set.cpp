@@ -1,7 +1,5 @@
 #include "needle_set.h"
 
-#include "spool/cuts.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +26,21 @@ uint32_t upper4(uint32_t w) {
 
 constexpr uint32_t kFourBlanks = 0x20202020u;
 
+// The four characters with the 0x20 bit set: the same for a letter and its capital, and for a few other
+// pairs too, so it only picks the windows worth comparing.
+uint32_t folded(uint32_t w) {
+    return w | 0x20202020u;
+}
+
+// Whether the upper-case form of the needle's length of characters at `text` is `needle` (upper-case ASCII,
+// at least four characters), four characters at a time, the last four overlapping.
+bool sameUpper(const char* text, std::string_view needle) {
+    const size_t n = needle.size();
+    for (size_t k = 0; k + 4 < n; k += 4)
+        if (upper4(load4(text + k)) != load4(needle.data() + k)) return false;
+    return upper4(load4(text + n - 4)) == load4(needle.data() + n - 4);
+}
+
 } // namespace
 
 NeedleSet::NeedleSet(std::span<const std::string_view> needles) : needles_(needles.begin(), needles.end()) {
@@ -46,7 +59,7 @@ NeedleSet::NeedleSet(std::span<const std::string_view> needles) : needles_(needl
                 run = 0;
                 continue;
             }
-            windows_.push_back({four, static_cast<uint16_t>(n), static_cast<uint16_t>(i)});
+            windows_.push_back({folded(four), static_cast<uint16_t>(n), static_cast<uint16_t>(i)});
             longestRun = std::max(longestRun, ++run);
         }
         if (longestRun == 0)
@@ -70,7 +83,7 @@ uint32_t NeedleSet::find(std::string_view haystack) const {
     const char* data = haystack.data();
     const size_t size = haystack.size();
     for (size_t at = 0; at + 4 <= size; at += stride_) {
-        const uint32_t four = upper4(load4(data + at));
+        const uint32_t four = folded(load4(data + at));
         const uint32_t h = hash(four);
         for (size_t w = bucketStart_[h], end = bucketStart_[h + 1]; w < end; ++w) {
             const Window& window = windows_[w];
@@ -79,10 +92,7 @@ uint32_t NeedleSet::find(std::string_view haystack) const {
             const std::string_view needle = needles_[window.needle];
             const size_t from = at - window.start;
             if (needle.size() > size - from) continue;
-            size_t k = 0;
-            while (k < needle.size() && cuts::upper(data[from + k]) == needle[k])
-                ++k;
-            if (k == needle.size()) found |= bit;
+            if (sameUpper(data + from, needle)) found |= bit;
         }
     }
     return found;

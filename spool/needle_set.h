@@ -29,7 +29,7 @@ private:
     static uint32_t hash(uint32_t four) { return (four * 0x9E3779B1u) >> (32 - kHashBits); }
 
     struct Window {
-        uint32_t four;   // the window's characters
+        uint32_t four;   // the window's characters, folded
         uint16_t needle; // the text holding it
         uint16_t start;  // its place in the text
     };
