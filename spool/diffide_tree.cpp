@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace tuk {
 
@@ -50,8 +51,12 @@ InvoiceFields invoiceFields(std::string_view row) {
 }
 
 void appendPadded(std::string& out, std::string_view text, size_t width) {
-    if (text.size() < width) out.append(width - text.size(), ' ');
-    out += text;
+    const size_t pad = text.size() < width ? width - text.size() : 0;
+    const size_t at = out.size();
+    out.resize(at + pad + text.size());
+    char* to = out.data() + at;
+    std::memset(to, ' ', pad);
+    if (!text.empty()) std::memcpy(to + pad, text.data(), text.size());
 }
 
 std::string keyStamp(const DateTime& t) {
