@@ -6,6 +6,8 @@
 #include "spool/needle_set.h"
 
 #include <array>
+#include <cstring>
+#include <initializer_list>
 
 namespace tuk {
 
@@ -45,6 +47,37 @@ FirstFields firstFields(std::string_view t) {
     return f;
 }
 
+// Right-aligned columns appended to a string that is sized once for all of them and trimmed at the end.
+class Columns {
+public:
+    // `room`: enough for every value still to come and its padding.
+    Columns(std::string& out, size_t room) : out_(out), at_(out.size()) { out_.resize(at_ + room); }
+    Columns(const Columns&) = delete;
+    Columns& operator=(const Columns&) = delete;
+    ~Columns() { out_.resize(at_); }
+
+    // As rightAlign().
+    void add(std::string_view value, size_t column) {
+        const size_t used = at_ + value.size();
+        const size_t pad = used <= column ? column - used : 1;
+        std::memset(out_.data() + at_, ' ', pad);
+        std::memcpy(out_.data() + at_ + pad, value.data(), value.size());
+        at_ += pad + value.size();
+    }
+
+    // The room `values` need when each ends at most at column 81.
+    static size_t room(std::initializer_list<std::string_view> values) {
+        size_t n = 0;
+        for (std::string_view v : values)
+            n += v.size() + 81;
+        return n;
+    }
+
+private:
+    std::string& out_;
+    size_t at_;
+};
+
 } // namespace
 
 void rightAlign(std::string& text, std::string_view value, size_t column) {
@@ -54,15 +87,20 @@ void rightAlign(std::string& text, std::string_view value, size_t column) {
 }
 
 std::optional<std::string> doCOL1(std::string_view line) {
+    std::string out;
+    if (!doCOL1(out, line)) return std::nullopt;
+    return out;
+}
+
+bool doCOL1(std::string& out, std::string_view line) {
     // ". " loses its point; then a blank pair, "@?10" and "@?12" each become a field break, as does a "§"
     // already there. Neither step can make or break the texts of the next.
     const std::string_view t = cuts::trim(line);
-    std::string points;
-    points.reserve(t.size());
+    thread_local std::string points, fields;
+    points.clear();
     for (size_t i = 0; i < t.size(); ++i)
         if (!(t[i] == '.' && i + 1 < t.size() && t[i + 1] == ' ')) points += t[i];
-    std::string fields;
-    fields.reserve(points.size());
+    fields.clear();
     for (size_t i = 0; i < points.size();) {
         if (points[i] == ' ') {
             size_t run = 0;
@@ -82,19 +120,19 @@ std::optional<std::string> doCOL1(std::string_view line) {
     size_t count = 0;
     for (size_t pos = 0;;) {
         size_t hit = fields.find(kPara[0], pos);
-        if (count == parts.size()) return std::nullopt;
+        if (count == parts.size()) return false;
         parts[count++] = std::string_view(fields).substr(pos, hit == std::string::npos ? hit : hit - pos);
         if (hit == std::string::npos) break;
         pos = hit + 1;
     }
-    if (count != parts.size()) return std::nullopt;
-    std::string out(parts[0]);
-    out.reserve(82);
-    rightAlign(out, parts[1], 29);
-    rightAlign(out, parts[2], 46);
-    rightAlign(out, parts[3], 63);
-    rightAlign(out, parts[4], 80);
-    return out;
+    if (count != parts.size()) return false;
+    out.assign(parts[0]);
+    Columns columns(out, Columns::room({parts[1], parts[2], parts[3], parts[4]}));
+    columns.add(parts[1], 29);
+    columns.add(parts[2], 46);
+    columns.add(parts[3], 63);
+    columns.add(parts[4], 80);
+    return true;
 }
 
 std::string doCOL12(std::string_view line) {
@@ -140,9 +178,9 @@ constexpr Label kMovementLabels[] = {
 // `rest` with every blank run turned into "@?00" markers (a run of n blanks gives n / 4 markers and then
 // one more for 3 leftover blanks, one each for 1 or 2), and then every "@?" into "§": one pass, since a
 // marker never joins the characters around it into a new "@?".
-void markColumns(std::string& out, std::string_view rest) {
-    out.resize(rest.size() * 3);
-    char* to = out.data();
+void markColumns(std::string& out, std::string_view rest, size_t front) {
+    out.resize(front + rest.size() * 3);
+    char* to = out.data() + front;
     for (size_t i = 0; i < rest.size();) {
         const char c = rest[i];
         if (c == '@' && i + 1 < rest.size() && rest[i + 1] == '?') {
@@ -170,21 +208,39 @@ void markColumns(std::string& out, std::string_view rest) {
 
 } // namespace
 
-std::string doCOL2(std::string_view line) {
-    const std::string_view t = cuts::trim(line);
-    static const NeedleSet labels = [] {
-        std::array<std::string_view, std::size(kMovementLabels)> upper{};
-        for (size_t l = 0; l < upper.size(); ++l)
-            upper[l] = kMovementLabels[l].upper;
-        return NeedleSet(upper);
+std::span<const std::string_view> movementLabels() {
+    static const auto upper = [] {
+        std::array<std::string_view, std::size(kMovementLabels)> u{};
+        for (size_t l = 0; l < u.size(); ++l)
+            u[l] = kMovementLabels[l].upper;
+        return u;
     }();
+    return upper;
+}
+
+std::string doCOL2(std::string_view line) {
+    static const NeedleSet labels(movementLabels());
     // The first label of the list that the line holds.
-    const uint32_t found = labels.find(t);
-    std::string_view label = found ? kMovementLabels[__builtin_ctz(found)].text : std::string_view{};
+    const uint32_t found = labels.find(line);
+    std::string out;
+    doCOL2(out, line, found ? static_cast<size_t>(__builtin_ctz(found)) : std::size(kMovementLabels));
+    return out;
+}
+
+void doCOL2(std::string& out, std::string_view line, size_t labelIndex) {
+    const std::string_view t = cuts::trim(line);
+    std::string_view label =
+        labelIndex < std::size(kMovementLabels) ? kMovementLabels[labelIndex].text : std::string_view{};
     std::string_view rest = cuts::trim(cuts::mid(t, label.size()));
-    std::string columns;
-    markColumns(columns, rest);
-    if (rest.substr(0, 2) != "@?") columns.insert(0, kPara + "00");
+    thread_local std::string columns;
+    if (rest.substr(0, 2) != "@?") {
+        columns.assign(kPara);
+        columns += "00";
+        const size_t front = columns.size();
+        markColumns(columns, rest, front);
+    } else {
+        markColumns(columns, rest, 0);
+    }
     // The fields after the first "§"; a line of three or four fields gets empty leading ones, as
     // splitting "uiui" + columns with "§00" markers put in front would give.
     std::array<std::string_view, 5> field{};
@@ -202,7 +258,7 @@ std::string doCOL2(std::string_view line) {
         if (hit == std::string::npos) break;
         pos = hit + 1;
     }
-    std::string firstWithZeros;
+    thread_local std::string firstWithZeros;
     if (count == 3 || count == 4) {
         firstWithZeros = "00";
         firstWithZeros += first;
@@ -212,14 +268,14 @@ std::string doCOL2(std::string_view line) {
         field[shift] = firstWithZeros;
         if (shift == 2) field[1] = "00";
     }
-    std::string out(label);
-    out.reserve(82);
-    rightAlign(out, cuts::mid(field[1], 2), 29);
-    rightAlign(out, cuts::mid(field[2], 2), 46);
-    rightAlign(out, cuts::mid(field[3], 2), 63);
-    std::string_view last = cuts::mid(field[4], 2);
-    rightAlign(out, last, !last.empty() && last.back() == '-' ? 81 : 80);
-    return out;
+    out.assign(label);
+    const std::string_view v1 = cuts::mid(field[1], 2), v2 = cuts::mid(field[2], 2),
+                           v3 = cuts::mid(field[3], 2), last = cuts::mid(field[4], 2);
+    Columns put(out, Columns::room({v1, v2, v3, last}));
+    put.add(v1, 29);
+    put.add(v2, 46);
+    put.add(v3, 63);
+    put.add(last, !last.empty() && last.back() == '-' ? 81 : 80);
 }
 
 std::string doCOL3(std::string_view line) {
@@ -232,9 +288,16 @@ std::string doCOL3(std::string_view line) {
 }
 
 std::string doBOL3(std::string_view line) {
+    std::string out;
+    doBOL3(out, line);
+    return out;
+}
+
+void doBOL3(std::string& out, std::string_view line) {
     // "@?" becomes "§" and "DI E" becomes "DI €" in one pass: neither can make or break the other.
     const std::string_view t = cuts::mid(cuts::trim(line), 4);
-    std::string marked(t);
+    thread_local std::string marked;
+    marked.assign(t);
     size_t size = 0;
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
@@ -259,9 +322,8 @@ std::string doBOL3(std::string_view line) {
         if (hit == std::string::npos) break;
         pos = hit + 1;
     }
-    std::string out(parts[0]);
-    out.reserve(82);
-    if (startsWith(out, "IMPORTO EFFETTO INSOLUTO")) {
+    out.assign(parts[0]);
+    if (out.starts_with("IMPORTO EFFETTO INSOLUTO")) {
         std::string_view d = cuts::right(parts[0], 8);
         if (cuts::leadingDigits(cuts::left(d, 2)) > 12) {
             out = "IMPORTO EFFETTO INSOLUTO   SCAD. ";
@@ -278,9 +340,9 @@ std::string doBOL3(std::string_view line) {
         third = cuts::mid(parts[2], 2);
         if (third.size() >= 2 && third.substr(third.size() - 2) == " E") third.remove_suffix(2);
     }
-    rightAlign(out, second, 65);
-    rightAlign(out, third, 80);
-    return out;
+    Columns put(out, Columns::room({second, third}));
+    put.add(second, 65);
+    put.add(third, 80);
 }
 
 std::string doBOL2(std::string_view line) {

@@ -2,6 +2,7 @@
 // Column routines of the legacy "@" layout: table lines with "@?NN" escapes become fixed-column text.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,15 @@ std::string doCOL2(std::string_view line);
 std::string doCOL3(std::string_view line);
 std::string doBOL3(std::string_view line);
 std::string doBOL2(std::string_view line);
+
+// The same, written into `out` (which must not hold `line`); doCOL1 tells whether the line split.
+bool doCOL1(std::string& out, std::string_view line);
+void doBOL3(std::string& out, std::string_view line);
+
+// The movement labels doCOL2 knows, upper-case, in the order it prefers them.
+std::span<const std::string_view> movementLabels();
+// doCOL2 for a line already searched: `label` is the index of the first label of movementLabels() the
+// line holds, or movementLabels().size() for none.
+void doCOL2(std::string& out, std::string_view line, size_t label);
 
 } // namespace tuk

@@ -45,13 +45,12 @@ std::string padLeft(std::string_view text, size_t width) {
 }
 
 std::string squeezeBlanks(std::string_view s, int times) {
-    std::string out;
-    out.reserve(s.size());
+    // A run never grows, so the text fits in the size of `s`.
+    std::string out(s.size(), ' ');
+    char* to = out.data();
     for (size_t i = 0; i < s.size();) {
         if (s[i] != ' ') {
-            const size_t blank = std::min(s.find(' ', i), s.size());
-            out.append(s.substr(i, blank - i));
-            i = blank;
+            *to++ = s[i++];
             continue;
         }
         size_t run = 0;
@@ -59,8 +58,9 @@ std::string squeezeBlanks(std::string_view s, int times) {
             ++run;
         for (int k = 0; k < times && run > 1; ++k)
             run = (run + 1) / 2;
-        out.append(run, ' ');
+        to += run; // already blanks
     }
+    out.resize(static_cast<size_t>(to - out.data()));
     return out;
 }
 

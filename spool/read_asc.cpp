@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace tuk {
 
@@ -24,36 +25,38 @@ constexpr size_t kMaxEscapeBlanks = 255;
 constexpr uint32_t kSaldoTotale = 1u << 0, kDistintiSaluti = 1u << 1, kBrixItalia = 1u << 2,
                    kServizioClienti = 1u << 3, kFatturaN = 1u << 4, kEffettoInsoluto = 1u << 5,
                    kRecuperoSpese = 1u << 6, kImportoDaPagare = 1u << 7;
-constexpr uint32_t kMovementSA = 0x7Fu << 8;  // movements of both layouts
-constexpr uint32_t kMovementPS = 0x3Fu << 15; // movements of PROMEMORIA only
+// From bit 8 on, doCOL2's movement labels in its own order (movementLabels()), so that the line's search
+// also names the label doCOL2 takes. The two "Giro" labels are written in mixed case and so never select a
+// movement line (the line's upper-case form is compared), but doCOL2 still prefers them.
+constexpr int kFirstMovement = 8;
+constexpr uint32_t movementBit(size_t label) {
+    return 1u << (kFirstMovement + label);
+}
+constexpr uint32_t kMovementSA = movementBit(0) | movementBit(1) | movementBit(2) | movementBit(3) |
+                                 movementBit(4) | movementBit(5) | movementBit(14); // both layouts
+constexpr uint32_t kMovementPS = movementBit(8) | movementBit(9) | movementBit(10) | movementBit(11) |
+                                 movementBit(12) | movementBit(13); // PROMEMORIA only
 
 const NeedleSet& needles() {
-    // Movements "Giro Clienti Fatture" and "Giro Cliente N/Cred" are written in mixed case and so never
-    // occur in an upper-case line: they are not searched for.
-    static const NeedleSet set{
-        "SALDO TOTALE VOSTRO",
-        "DISTINTI SALUTI",
-        "BRIX ITALIA SRL",
-        "SERVIZIO CLIENTI",
-        "FATTURA N",
-        "IMPORTO EFFETTO INSOLUTO",
-        "RECUPERO SPESE BANCA",
-        "IMPORTO DA PAGARE",
-        "NOTA ACCREDITO",
-        "FATTURA VENDITA",
-        "CHIUS.PARTITA CLIENT",
-        "INCASSI POSTAMAT",
-        "INCASSI A 1/2 AGENTE",
-        "INSOLUTO CLIENTI",
-        "RICEVUTA BANCARIA",
-        "ABBUONO VS/FAVORE",
-        "ASSEGNO",
-        "RESTO A CLIENTE",
-        "SPESE BANCARIE",
-        "CESSIONE INSOLUTA",
-        "CESSIONE +",
-    };
+    static const NeedleSet set = [] {
+        std::vector<std::string_view> texts{
+            "SALDO TOTALE VOSTRO", "DISTINTI SALUTI",          "BRIX ITALIA SRL",      "SERVIZIO CLIENTI",
+            "FATTURA N",           "IMPORTO EFFETTO INSOLUTO", "RECUPERO SPESE BANCA", "IMPORTO DA PAGARE",
+        };
+        for (std::string_view label : movementLabels())
+            texts.push_back(label);
+        return NeedleSet(texts);
+    }();
     return set;
+}
+
+const std::string& newDocRow() {
+    static const std::string marker = newDocMarker();
+    return marker;
+}
+const std::string& endDocRow() {
+    static const std::string marker = endDocMarker();
+    return marker;
 }
 
 bool startsAnyUpper(std::string_view line, std::initializer_list<std::string_view> prefixes) {
@@ -79,7 +82,7 @@ public:
             if (tick && r_.lines % 256 == 0) tick(r_.lines, r_.documents);
         }
         if (sa_ || (model_.rowCount() > 0 && !isDocumentEnd(model_.rowText(model_.rowCount() - 1))))
-            model_.addRow(RowCode::None, endDocMarker());
+            model_.addRow(RowCode::None, endDocRow());
         return r_;
     }
 
@@ -115,12 +118,12 @@ private:
         if (dropped(s)) return true;
         std::string_view out = s;
         if (cuts::startsUpper(s, "@A") || (sa_ && cuts::startsUpper(s, "@?47SPETT.LE DITTA"))) {
-            if (r_.documents > 0) model_.addRow(RowCode::None, endDocMarker());
+            if (r_.documents > 0) model_.addRow(RowCode::None, endDocRow());
             indent_ = 43;
             ++r_.documents;
             pages_ = 1;
-            model_.addRow(RowCode::DocNumber, newDocMarker(), static_cast<uint32_t>(r_.documents));
-            if (sa_ && startsWith(s, "@?47")) {
+            model_.addRow(RowCode::DocNumber, newDocRow(), static_cast<uint32_t>(r_.documents));
+            if (sa_ && s.starts_with("@?47")) {
                 made_.assign("SPETT.LE DITTA");
                 made_.append(16, ' ');
                 made_ += cuts::right(s, 6);
@@ -132,7 +135,7 @@ private:
             made_.assign("IBAN: ");
             made_ += cuts::mid(cuts::trim(s), 6);
             model_.addRow(RowCode::None, made_);
-            if (sa_) model_.addRow(RowCode::None, endDocMarker());
+            if (sa_) model_.addRow(RowCode::None, endDocRow());
             return true;
         } else if (cuts::startsUpper(s, "AG. ")) {
             indent_ = 0;
@@ -140,12 +143,11 @@ private:
         } else if (cuts::startsUpper(s, "!SPA")) {
             return true;
         } else if (found(s, kSaldoTotale)) {
-            made_ = "  " + doCOL3(s);
+            made_.assign("  ");
+            made_ += doCOL3(s);
             out = made_;
         } else if (cuts::startsUpper(s, "   OPERAZIONE")) {
-            std::optional<std::string> table = doCOL1(s);
-            if (!table) return false;
-            made_ = std::move(*table);
+            if (!doCOL1(made_, s)) return false;
             out = made_;
         } else if (cuts::startsUpper(s, "   BONIFICO")) {
             made_ = doCOL12(s);
@@ -156,13 +158,13 @@ private:
                 made_.assign(65, ' ');
                 made_ += cuts::right(t, 15);
             } else {
-                made_ = cuts::padLeft(startsWith(t, "@?") ? cuts::mid(t, 4) : std::string_view(t), 80);
+                made_ = cuts::padLeft(t.starts_with("@?") ? cuts::mid(t, 4) : std::string_view(t), 80);
             }
             out = made_;
         } else if (sa_ && found(s, kFatturaN | kEffettoInsoluto | kRecuperoSpese)) {
-            made_ = doBOL3(s);
+            doBOL3(made_, s);
             out = made_;
-        } else if (sa_ && startsWith(s, "@+@?")) {
+        } else if (sa_ && s.starts_with("@+@?")) {
             made_.assign("/*** ");
             made_ += cuts::mid(s, 6, 20);
             out = made_;
@@ -170,16 +172,18 @@ private:
             made_ = doBOL2(s);
             out = made_;
         } else if (found(s, kMovementSA | (sa_ ? 0 : kMovementPS))) {
-            made_ = doCOL2(s);
+            const uint32_t movements = found_ >> kFirstMovement;
+            doCOL2(made_, s,
+                   movements ? static_cast<size_t>(__builtin_ctz(movements)) : movementLabels().size());
             out = made_;
-        } else if (sa_ && startsWith(s, "@?61-------------")) {
+        } else if (sa_ && s.starts_with("@?61-------------")) {
             made_.assign(67, ' ');
             made_.append(13, '-');
             out = made_;
-        } else if (startsWith(s, "   ----------")) {
+        } else if (s.starts_with("   ----------")) {
             made_.assign(80, '-');
             out = made_;
-        } else if (startsWith(s, "@?") && !(sa_ && startsWith(s, "@?47"))) {
+        } else if (s.starts_with("@?") && !(sa_ && s.starts_with("@?47"))) {
             out = cuts::mid(s, 4);
         } else if (!sa_ && s == "!TEX 0;SPA -99;TEX 0;SPA 31") {
             std::string_view skipped;
@@ -202,7 +206,7 @@ private:
     }
 
     void addPrintRow(std::string_view s) {
-        if (sa_ && startsWith(s, "@?47")) {
+        if (sa_ && s.starts_with("@?47")) {
             indent_ = 43;
             s = cuts::mid(s, 4);
             size_t p = s.find("@?");
