@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace tuk {
@@ -222,9 +223,15 @@ private:
         }
         const size_t rows = model_.rowCount();
         if (rows == 0 || cuts::equalsNoCase(model_.rowText(rows - 1), s)) return;
-        row_.assign(indent_, ' ');
-        row_ += s;
-        model_.addRow(RowCode::None, row_);
+        if (indent_ == 0) {
+            model_.addRow(RowCode::None, s);
+            return;
+        }
+        const size_t size = indent_ + s.size();
+        if (row_.size() < size) row_.resize(size);
+        std::memset(row_.data(), ' ', indent_);
+        std::memcpy(row_.data() + indent_, s.data(), s.size());
+        model_.addRow(RowCode::None, std::string_view(row_).substr(0, size));
     }
 
     // The recipient row and line of the document whose address block ends with the last four rows.
