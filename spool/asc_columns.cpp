@@ -5,7 +5,9 @@
 #include "spool/cuts.h"
 #include "spool/needle_set.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -96,26 +98,30 @@ bool doCOL1(std::string& out, std::string_view line) {
     // ". " loses its point; then a blank pair, "@?10" and "@?12" each become a field break, as does a "§"
     // already there. Neither step can make or break the texts of the next.
     const std::string_view t = cuts::trim(line);
+    // Both steps only drop or shorten, so each result fits in the size of its input.
     thread_local std::string points, fields;
-    points.clear();
+    points.resize(t.size());
+    char* to = points.data();
     for (size_t i = 0; i < t.size(); ++i)
-        if (!(t[i] == '.' && i + 1 < t.size() && t[i + 1] == ' ')) points += t[i];
-    fields.clear();
-    for (size_t i = 0; i < points.size();) {
-        if (points[i] == ' ') {
+        if (!(t[i] == '.' && i + 1 < t.size() && t[i + 1] == ' ')) *to++ = t[i];
+    const std::string_view p(points.data(), static_cast<size_t>(to - points.data()));
+    fields.resize(p.size());
+    to = fields.data();
+    for (size_t i = 0; i < p.size();) {
+        if (p[i] == ' ') {
             size_t run = 0;
-            for (; i < points.size() && points[i] == ' '; ++i)
+            for (; i < p.size() && p[i] == ' '; ++i)
                 ++run;
-            fields.append(run / 2, kPara[0]);
-            if (run % 2) fields += ' ';
-        } else if (points[i] == '@' &&
-                   (points.compare(i, 4, "@?10") == 0 || points.compare(i, 4, "@?12") == 0)) {
-            fields += kPara[0];
+            to = std::fill_n(to, run / 2, kPara[0]);
+            if (run % 2) *to++ = ' ';
+        } else if (p[i] == '@' && (p.compare(i, 4, "@?10") == 0 || p.compare(i, 4, "@?12") == 0)) {
+            *to++ = kPara[0];
             i += 4;
         } else {
-            fields += points[i++];
+            *to++ = p[i++];
         }
     }
+    fields.resize(static_cast<size_t>(to - fields.data()));
     std::array<std::string_view, 5> parts{};
     size_t count = 0;
     for (size_t pos = 0;;) {
@@ -175,6 +181,16 @@ constexpr Label kMovementLabels[] = {
     {"RICEVUTA BANCARIA", "RICEVUTA BANCARIA"},
 };
 
+// Whether none of the eight characters at `p` is `a` or `b`.
+bool freeOf(const char* p, char a, char b) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t va = w ^ (kOnes * static_cast<unsigned char>(a));
+    const uint64_t vb = w ^ (kOnes * static_cast<unsigned char>(b));
+    return ((((va - kOnes) & ~va) | ((vb - kOnes) & ~vb)) & kHighs) == 0;
+}
+
 // `rest` with every blank run turned into "@?00" markers (a run of n blanks gives n / 4 markers and then
 // one more for 3 leftover blanks, one each for 1 or 2), and then every "@?" into "§": one pass, since a
 // marker never joins the characters around it into a new "@?".
@@ -182,6 +198,12 @@ void markColumns(std::string& out, std::string_view rest, size_t front) {
     out.resize(front + rest.size() * 3);
     char* to = out.data() + front;
     for (size_t i = 0; i < rest.size();) {
+        if (i + 8 <= rest.size() && freeOf(rest.data() + i, '@', ' ')) {
+            std::memcpy(to, rest.data() + i, 8);
+            to += 8;
+            i += 8;
+            continue;
+        }
         const char c = rest[i];
         if (c == '@' && i + 1 < rest.size() && rest[i + 1] == '?') {
             *to++ = kPara[0];
@@ -296,22 +318,26 @@ std::string doBOL3(std::string_view line) {
 void doBOL3(std::string& out, std::string_view line) {
     // "@?" becomes "§" and "DI E" becomes "DI €" in one pass: neither can make or break the other.
     const std::string_view t = cuts::mid(cuts::trim(line), 4);
+    // Neither replacement is longer than what it replaces ("DI €" is four bytes too).
     thread_local std::string marked;
-    marked.assign(t);
-    size_t size = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
-            marked[size++] = kPara[0];
-            ++i;
+    marked.resize(t.size());
+    char* to = marked.data();
+    for (size_t i = 0; i < t.size();) {
+        if (i + 8 <= t.size() && freeOf(t.data() + i, '@', 'D')) {
+            std::memcpy(to, t.data() + i, 8);
+            to += 8;
+            i += 8;
+        } else if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
+            *to++ = kPara[0];
+            i += 2;
         } else if (t[i] == 'D' && t.compare(i, 4, "DI E") == 0) {
-            marked.replace(size, 4, kEuroLabel);
-            size += 4;
-            i += 3;
+            to = std::copy(kEuroLabel.begin(), kEuroLabel.end(), to);
+            i += 4;
         } else {
-            marked[size++] = t[i];
+            *to++ = t[i++];
         }
     }
-    marked.resize(size);
+    marked.resize(static_cast<size_t>(to - marked.data()));
     std::array<std::string_view, 3> parts{};
     size_t count = 0;
     for (size_t pos = 0;;) {
