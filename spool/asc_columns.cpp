@@ -198,12 +198,6 @@ void markColumns(std::string& out, std::string_view rest, size_t front) {
     out.resize(front + rest.size() * 3);
     char* to = out.data() + front;
     for (size_t i = 0; i < rest.size();) {
-        if (i + 8 <= rest.size() && freeOf(rest.data() + i, '@', ' ')) {
-            std::memcpy(to, rest.data() + i, 8);
-            to += 8;
-            i += 8;
-            continue;
-        }
         const char c = rest[i];
         if (c == '@' && i + 1 < rest.size() && rest[i + 1] == '?') {
             *to++ = kPara[0];

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace tuk {
@@ -38,17 +39,37 @@ constexpr uint32_t kMovementSA = movementBit(0) | movementBit(1) | movementBit(2
 constexpr uint32_t kMovementPS = movementBit(8) | movementBit(9) | movementBit(10) | movementBit(11) |
                                  movementBit(12) | movementBit(13); // PROMEMORIA only
 
-const NeedleSet& needles() {
-    static const NeedleSet set = [] {
-        std::vector<std::string_view> texts{
-            "SALDO TOTALE VOSTRO", "DISTINTI SALUTI",          "BRIX ITALIA SRL",      "SERVIZIO CLIENTI",
-            "FATTURA N",           "IMPORTO EFFETTO INSOLUTO", "RECUPERO SPESE BANCA", "IMPORTO DA PAGARE",
-        };
-        for (std::string_view label : movementLabels())
-            texts.push_back(label);
-        return NeedleSet(texts);
-    }();
-    return set;
+constexpr size_t kAssegno = 9; // the shortest label, so the one that limits how far the search may stride
+constexpr uint32_t kBelowAssegno = movementBit(kAssegno) - 1;
+
+// The texts of the search; SOLLECITI leaves out "ASSEGNO", which it never takes as a movement and looks for
+// only when it decides a movement line's label.
+std::vector<std::string_view> searchTexts(bool withAssegno) {
+    std::vector<std::string_view> texts{
+        "SALDO TOTALE VOSTRO", "DISTINTI SALUTI",          "BRIX ITALIA SRL",      "SERVIZIO CLIENTI",
+        "FATTURA N",           "IMPORTO EFFETTO INSOLUTO", "RECUPERO SPESE BANCA", "IMPORTO DA PAGARE",
+    };
+    const std::span<const std::string_view> labels = movementLabels();
+    for (size_t l = 0; l < labels.size(); ++l)
+        if (withAssegno || l != kAssegno) texts.push_back(labels[l]);
+    return texts;
+}
+
+// The needles of the upper-case line, as bits of the layout above.
+uint32_t searchLine(std::string_view line, bool sa) {
+    if (!sa) {
+        static const NeedleSet all(searchTexts(true));
+        return all.find(line);
+    }
+    static const NeedleSet withoutAssegno(searchTexts(false));
+    const uint32_t found = withoutAssegno.find(line);
+    return (found & kBelowAssegno) | ((found & ~kBelowAssegno) << 1);
+}
+
+// Whether the upper-case line holds "ASSEGNO" (SOLLECITI's search leaves it out).
+bool holdsAssegno(std::string_view line) {
+    static const NeedleSet assegno{movementLabels()[kAssegno]};
+    return assegno.find(line) != 0;
 }
 
 const std::string& newDocRow() {
@@ -174,8 +195,10 @@ private:
             out = made_;
         } else if (found(s, kMovementSA | (sa_ ? 0 : kMovementPS))) {
             const uint32_t movements = found_ >> kFirstMovement;
-            doCOL2(made_, s,
-                   movements ? static_cast<size_t>(__builtin_ctz(movements)) : movementLabels().size());
+            size_t label =
+                movements ? static_cast<size_t>(__builtin_ctz(movements)) : movementLabels().size();
+            if (sa_ && label > kAssegno && holdsAssegno(s)) label = kAssegno;
+            doCOL2(made_, s, label);
             out = made_;
         } else if (sa_ && s.starts_with("@?61-------------")) {
             made_.assign(67, ' ');
@@ -200,7 +223,7 @@ private:
     // Whether the upper-case form of line `s` holds any of `which`; the line is searched once.
     bool found(std::string_view s, uint32_t which) {
         if (!searched_) {
-            found_ = needles().find(s);
+            found_ = searchLine(s, sa_);
             searched_ = true;
         }
         return (found_ & which) != 0;
