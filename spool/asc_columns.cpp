@@ -194,15 +194,36 @@ bool freeOf(const char* p, char a, char b) {
 // `rest` with every blank run turned into "@?00" markers (a run of n blanks gives n / 4 markers and then
 // one more for 3 leftover blanks, one each for 1 or 2), and then every "@?" into "§": one pass, since a
 // marker never joins the characters around it into a new "@?".
-void markColumns(std::string& out, std::string_view rest, size_t front) {
+// The places of the first five "§" of a text, and how many there are in all.
+struct Breaks {
+    std::array<size_t, 5> at{};
+    size_t count = 0;
+    void add(size_t place) {
+        if (count < at.size()) at[count] = place;
+        ++count;
+    }
+    // Piece `k` (below six) of `text` split at every "§".
+    std::string_view piece(std::string_view text, size_t k) const {
+        const size_t from = k == 0 ? 0 : at[k - 1] + 1;
+        return text.substr(from, (k < count ? at[k] : text.size()) - from);
+    }
+};
+
+// `out` after its first `front` characters holds `rest` marked as below; `breaks` gets every "§" of `out`.
+void markColumns(std::string& out, std::string_view rest, size_t front, Breaks& breaks) {
     out.resize(front + rest.size() * 3);
-    char* to = out.data() + front;
+    char* const begin = out.data();
+    char* to = begin + front;
+    for (size_t i = 0; i < front; ++i)
+        if (begin[i] == kPara[0]) breaks.add(i);
     for (size_t i = 0; i < rest.size();) {
         const char c = rest[i];
         if (c == '@' && i + 1 < rest.size() && rest[i + 1] == '?') {
+            breaks.add(static_cast<size_t>(to - begin));
             *to++ = kPara[0];
             i += 2;
         } else if (c != ' ') {
+            if (c == kPara[0]) breaks.add(static_cast<size_t>(to - begin));
             *to++ = c;
             ++i;
         } else {
@@ -213,6 +234,7 @@ void markColumns(std::string& out, std::string_view rest, size_t front) {
             }
             size_t left = run % 4;
             for (size_t k = run / 4 + (left == 3 ? 1 : left); k > 0; --k) {
+                breaks.add(static_cast<size_t>(to - begin));
                 *to++ = kPara[0];
                 *to++ = '0';
                 *to++ = '0';
@@ -249,31 +271,22 @@ void doCOL2(std::string& out, std::string_view line, size_t labelIndex) {
         labelIndex < std::size(kMovementLabels) ? kMovementLabels[labelIndex].text : std::string_view{};
     std::string_view rest = cuts::trim(cuts::mid(t, label.size()));
     thread_local std::string columns;
+    Breaks breaks;
     if (rest.substr(0, 2) != "@?") {
         columns.assign(kPara);
         columns += "00";
         const size_t front = columns.size();
-        markColumns(columns, rest, front);
+        markColumns(columns, rest, front, breaks);
     } else {
-        markColumns(columns, rest, 0);
+        markColumns(columns, rest, 0, breaks);
     }
     // The fields after the first "§"; a line of three or four fields gets empty leading ones, as
     // splitting "uiui" + columns with "§00" markers put in front would give.
     std::array<std::string_view, 5> field{};
-    size_t count = 0;
-    std::string_view first;
-    for (size_t pos = 0;;) {
-        size_t hit = columns.find(kPara[0], pos);
-        std::string_view piece =
-            std::string_view(columns).substr(pos, hit == std::string::npos ? hit : hit - pos);
-        if (count == 0)
-            first = piece;
-        else if (count < field.size())
-            field[count] = piece;
-        ++count;
-        if (hit == std::string::npos) break;
-        pos = hit + 1;
-    }
+    const size_t count = breaks.count + 1;
+    const std::string_view first = breaks.piece(columns, 0);
+    for (size_t f = 1; f < field.size() && f < count; ++f)
+        field[f] = breaks.piece(columns, f);
     thread_local std::string firstWithZeros;
     if (count == 3 || count == 4) {
         firstWithZeros = "00";
