@@ -379,16 +379,21 @@ void doBOL3(std::string& out, std::string_view line) {
 }
 
 std::string doBOL2(std::string_view line) {
+    std::string out;
+    doBOL2(out, line);
+    return out;
+}
+
+void doBOL2(std::string& out, std::string_view line) {
     const FirstFields f = firstFields(cuts::mid(cuts::trim(line), 4));
-    std::string joined;
-    joined.reserve(line.size() + 16);
-    joined += "@?XX";
+    thread_local std::string joined;
+    joined.assign("@?XX");
     joined += f.first;
     joined += "@?XX";
     joined += kEuroLabel;
     joined += "@?XX";
     joined += cuts::mid(f.second, 2);
-    return doBOL3(joined);
+    doBOL3(out, joined);
 }
 
 } // namespace tuk

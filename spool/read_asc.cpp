@@ -191,7 +191,7 @@ private:
             made_ += cuts::mid(s, 6, 20);
             out = made_;
         } else if (sa_ && found(s, kImportoDaPagare)) {
-            made_ = doBOL2(s);
+            doBOL2(made_, s);
             out = made_;
         } else if (found(s, kMovementSA | (sa_ ? 0 : kMovementPS))) {
             const uint32_t movements = found_ >> kFirstMovement;
@@ -266,7 +266,9 @@ private:
             if (n >= back) t[k] = cuts::squeezeBlanks(cuts::trim(model_.rowText(n - back)), 10);
         }
         size_t lastBlank = t[0].rfind(' ');
-        std::string word = lastBlank == std::string::npos ? t[0] : t[0].substr(lastBlank + 1);
+        const std::string_view word = lastBlank == std::string::npos
+                                          ? std::string_view(t[0])
+                                          : std::string_view(t[0]).substr(lastBlank + 1);
         Recipient rec;
         rec[0] = formatCodeText(word, 7);
         rec[1] = std::move(t[1]);
