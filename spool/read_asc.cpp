@@ -269,7 +269,8 @@ private:
         const std::string_view word = lastBlank == std::string::npos
                                           ? std::string_view(t[0])
                                           : std::string_view(t[0]).substr(lastBlank + 1);
-        Recipient rec;
+        const std::string number = std::to_string(model_.recipients.size() + 1);
+        Recipient& rec = model_.recipients.emplace_back();
         rec[0] = formatCodeText(word, 7);
         rec[1] = std::move(t[1]);
         rec[2] = std::move(t[2]);
@@ -279,16 +280,14 @@ private:
         rec[5] = std::string(cuts::right(town, 2));
         rec[6] = std::to_string(nPAG + (sa_ ? 1 : 0));
         rec[7].assign(1, ' ');
-        rec[8] = std::to_string(model_.recipients.size() + 1);
-        std::string line = rec[0];
+        rec[8] = number;
+        std::string& line = model_.meta.emplace_back(rec[0]);
         for (size_t c = 1; c <= 5; ++c) {
             line += ';';
             line += rec[c];
         }
         line += ';';
         line += std::to_string(nPAG);
-        model_.meta.push_back(std::move(line));
-        model_.recipients.push_back(std::move(rec));
     }
 
     LineReader in_;
