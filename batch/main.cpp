@@ -61,24 +61,6 @@ int dumpSpool(Context& ctx, const batch::Arguments& args) {
     return 0;
 }
 
-std::string& outputSetting(Context& ctx, SpoolKind kind) {
-    switch (kind) {
-    case SpoolKind::DI:
-        return diDST(ctx);
-    case SpoolKind::NE:
-        return neDST(ctx);
-    case SpoolKind::PR:
-        return prDST(ctx);
-    case SpoolKind::SA:
-    case SpoolKind::SA_ASC:
-        return saDST(ctx);
-    case SpoolKind::PS:
-    case SpoolKind::PS_ASC:
-        break;
-    }
-    return psDST(ctx);
-}
-
 // Loads and composes like "fai tutto", into --out; prints the closing status text.
 int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments& args) {
     SpoolKind kind;
@@ -92,7 +74,7 @@ int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments&
     fs::create_directories(fsPath(args.out), ec);
     std::string folder = fromFsPath(fs::absolute(fsPath(args.out), ec));
     if (folder.empty() || folder.back() != kSep) folder += kSep;
-    outputSetting(ctx, kind) = folder; // the run takes it without asking
+    outputFolderSetting(ctx, kind) = folder; // the run takes it without asking
     ctx.vSEL = !args.all;
     ctx.openFOLDER = false;
 

@@ -5,6 +5,7 @@
 #include "compose/composer_pr.h"
 #include "compose/composer_ps.h"
 #include "compose/composer_sa.h"
+#include "config/work_paths.h"
 
 namespace tuk {
 
@@ -24,6 +25,24 @@ RunResult composeKind(Context& ctx, const Model& model, SpoolKind kind, bool aut
         return pdfStampaPS(ctx, model, autoDIR);
     }
     return {};
+}
+
+std::string& outputFolderSetting(Context& ctx, SpoolKind kind) {
+    switch (kind) {
+    case SpoolKind::DI:
+        return diDST(ctx);
+    case SpoolKind::NE:
+        return neDST(ctx);
+    case SpoolKind::PR:
+        return prDST(ctx);
+    case SpoolKind::SA:
+    case SpoolKind::SA_ASC:
+        return saDST(ctx);
+    case SpoolKind::PS:
+    case SpoolKind::PS_ASC:
+        break;
+    }
+    return psDST(ctx);
 }
 
 } // namespace tuk

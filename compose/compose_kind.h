@@ -8,4 +8,7 @@ namespace tuk {
 
 RunResult composeKind(Context& ctx, const Model& model, SpoolKind kind, bool autoDIR);
 
+// The output-folder setting of a kind's composer (diDST ... psDST).
+std::string& outputFolderSetting(Context& ctx, SpoolKind kind);
+
 } // namespace tuk

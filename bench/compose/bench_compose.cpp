@@ -117,22 +117,6 @@ std::string programFolder() {
     return fromFsPath(exe.parent_path());
 }
 
-std::string& outputSetting(Context& ctx, SpoolKind kind) {
-    switch (kind) {
-    case SpoolKind::DI:
-        return diDST(ctx);
-    case SpoolKind::NE:
-        return neDST(ctx);
-    case SpoolKind::PR:
-        return prDST(ctx);
-    case SpoolKind::SA:
-    case SpoolKind::SA_ASC:
-        return saDST(ctx);
-    default:
-        return psDST(ctx);
-    }
-}
-
 // In the child: load the spool and compose it into `out`.
 ComposeFigures composeChild(const Scenario& s, const std::string& spool, const std::string& out) {
     ComposeFigures f;
@@ -145,7 +129,7 @@ ComposeFigures composeChild(const Scenario& s, const std::string& spool, const s
     ctx.openFOLDER = false;
     ctx.vSEL = false;
     ctx.dtpDATA = clock.now();
-    outputSetting(ctx, s.kind) = out + kSep;
+    outputFolderSetting(ctx, s.kind) = out + kSep;
 
     Model model;
     RunResult run;
