@@ -72,12 +72,7 @@ struct DiffideLetters : ::testing::Test, test::LetterFolder {
     }
 };
 
-struct Expected {
-    const char* text; // UTF-8
-    double x, y;
-    Align align;
-    Face face;
-};
+using Expected = test::ExpectedText;
 
 TEST_F(DiffideLetters, OnePageLetterPlacesEveryTextWhereTheLayoutSays) {
     DiffideDocument d;

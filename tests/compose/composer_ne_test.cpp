@@ -70,12 +70,7 @@ TEST_F(NegoziazioniLetters, LetterPlacesEveryTextWhereTheLayoutSays) {
     ASSERT_EQ(pages.size(), 1u);
     const test::PageWords& page = pages[0];
 
-    struct Expected {
-        const char* text;
-        double x, y;
-        Align align;
-        Face face;
-    };
+    using Expected = test::ExpectedText;
     const Expected expected[] = {
         {"Spett.le", 115, 50, Align::Left, Face::Arial},
         {"ROSSI MARIO SRL", 115, 55, Align::Left, Face::Arial},

@@ -76,12 +76,7 @@ TEST_F(PreavvisiLetters, LetterPlacesEveryTextWhereTheLayoutSays) {
     const test::PageWords page = composeOne();
     EXPECT_EQ(pdf, outFile("PR_2026-03-05_142501_ROSSI-MARI_012345.pdf"));
 
-    struct Expected {
-        const char* text;
-        double x, y;
-        Align align;
-        Face face;
-    };
+    using Expected = test::ExpectedText;
     const Expected expected[] = {
         {"ULTIMO AVVISO !!!", 20, 20, Align::Left, Face::Times},
         {"PREAVVISO AVVIO AZIONE GIUDIZIARIA", 20, 95, Align::Left, Face::Times},

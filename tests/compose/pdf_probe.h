@@ -52,6 +52,14 @@ enum class Align { Left = 1, Right = 2, Centre = 4 };
 ::testing::AssertionResult textAt(const PageWords& page, std::string_view text, double x, double y,
                                   Align align, Face face, double tolerance = 0.1);
 
+// One text a page must show: UTF-8, the x of its alignment point and the y of its baseline in millimetres.
+struct ExpectedText {
+    const char* text;
+    double x, y;
+    Align align;
+    Face face;
+};
+
 // The words of a page joined by blanks, for "contains" checks.
 std::string pageText(const PageWords& page);
 
