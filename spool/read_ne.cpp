@@ -5,6 +5,7 @@
 #include "spool/cuts.h"
 #include "spool/line_reader.h"
 #include "spool/readers.h"
+#include "spool/recipient_rows.h"
 
 namespace tuk {
 
@@ -53,25 +54,7 @@ ReadResult readNE(std::string_view bytes, Model& model, const LineTick& tick) {
 }
 
 void W_spoolToAnaNE(Model& model) {
-    model.recipients.clear();
-    const size_t rows = model.rowCount();
-    auto text = [&](size_t row) { return row < rows ? model.rowText(row) : std::string_view{}; };
-    int ordinal = 0;
-    for (size_t i = 0; i < rows; ++i) {
-        if (!isDocumentStart(model.rowText(i))) continue;
-        Recipient rec;
-        rec[0] = formatCodeText(text(i + 6), 6);
-        rec[1] = text(i + 1);
-        rec[2] = text(i + 2);
-        rec[3] = text(i + 3);
-        rec[4] = text(i + 5);
-        rec[5] = text(i + 4);
-        rec[6].assign(1, '1');
-        rec[7].assign(1, ' ');
-        rec[8] = std::to_string(++ordinal);
-        model.recipients.push_back(std::move(rec));
-        i += 6;
-    }
+    buildRecipientRows(model, {{6, 1, 2, 3, 5, 4}, 6});
 }
 
 } // namespace tuk
