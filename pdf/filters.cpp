@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 namespace tuk::pdf {
 
@@ -18,7 +19,7 @@ struct CompressorDeleter {
 using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 
 // The writer's search levels mapped to libdeflate levels of comparable effort.
-constexpr std::array<int, 6> kLibraryLevel = {2, 3, 5, 6, 8, 9};
+constexpr std::array<int, 6> kLibraryLevel = {1, 3, 5, 6, 8, 9};
 
 libdeflate_compressor* compressorFor(int searchLevel) {
     thread_local std::array<Compressor, kLibraryLevel.size()> cache;
@@ -84,10 +85,12 @@ std::string runLengthEncode(std::string_view data) {
 
 std::string flateEncode(std::string_view data, int searchLevel) {
     libdeflate_compressor* c = compressorFor(searchLevel);
-    std::string out(libdeflate_zlib_compress_bound(c, data.size()), '\0');
-    const size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), out.data(), out.size());
-    out.resize(n);
-    return out;
+    // Compressed into a buffer kept by the thread: a fresh one would be cleared for every stream.
+    thread_local std::vector<char> scratch;
+    const size_t bound = libdeflate_zlib_compress_bound(c, data.size());
+    if (scratch.size() < bound) scratch.resize(bound);
+    const size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), scratch.data(), bound);
+    return std::string(scratch.data(), n);
 }
 
 std::string lzwEncode(std::string_view data) {

@@ -1,6 +1,7 @@
 #include "pdf/output_sink.h"
 
 #include "common/fs_name.h"
+#include "pdf/buffer_pool.h"
 
 namespace tuk::pdf {
 
@@ -15,6 +16,7 @@ bool StringSink::write(std::string_view bytes) {
 
 FileSink::~FileSink() {
     if (file_) std::fclose(file_);
+    returnBuffer(std::move(buffer_));
 }
 
 bool FileSink::open(std::string_view cp1252Name) {
@@ -23,7 +25,7 @@ bool FileSink::open(std::string_view cp1252Name) {
     good_ = file_ != nullptr;
     if (good_) {
         std::setvbuf(file_, nullptr, _IONBF, 0);
-        buffer_.reserve(kBufferSize);
+        if (buffer_.capacity() < kBufferSize) buffer_ = borrowBuffer(kBufferSize);
     }
     return good_;
 }

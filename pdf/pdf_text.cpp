@@ -2,7 +2,10 @@
 
 #include "common/format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace tuk::pdf {
 
@@ -12,43 +15,68 @@ namespace {
 // reads back as the rounded float is the thousandths themselves without trailing zeros.
 constexpr double kExactThousandths = 4096000;
 
-// Writes thousandths / 1000 into out (at least 12 bytes; |thousandths| below 10^10); returns the end.
+// "00" to "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* writePair(char* out, uint32_t twoDigits) {
+    std::memcpy(out, kDigitPairs + 2 * twoDigits, 2);
+    return out + 2;
+}
+
+// Writes thousandths / 1000 into out (at least 10 bytes); |thousandths| below 10^7; returns the end.
 char* writeThousandths(char* out, long long thousandths) {
     if (thousandths < 0) {
         *out++ = '-';
         thousandths = -thousandths;
     }
-    auto whole = static_cast<unsigned>(thousandths / 1000);
-    const auto fraction = static_cast<unsigned>(thousandths % 1000);
-    char digits[10];
-    char* d = digits + sizeof digits;
-    do {
-        *--d = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    while (d < digits + sizeof digits)
-        *out++ = *d++;
+    const auto value = static_cast<uint32_t>(thousandths);
+    const uint32_t whole = value / 1000;
+    const uint32_t fraction = value % 1000;
+    if (whole < 10) {
+        *out++ = static_cast<char>('0' + whole);
+    } else if (whole < 100) {
+        out = writePair(out, whole);
+    } else if (whole < 1000) {
+        *out++ = static_cast<char>('0' + whole / 100);
+        out = writePair(out, whole % 100);
+    } else {
+        out = writePair(out, whole / 100);
+        out = writePair(out, whole % 100);
+    }
     if (fraction != 0) {
-        *out++ = '.';
-        *out++ = static_cast<char>('0' + fraction / 100);
-        if (fraction % 100 != 0) {
-            *out++ = static_cast<char>('0' + fraction / 10 % 10);
-            if (fraction % 10 != 0) *out++ = static_cast<char>('0' + fraction % 10);
-        }
+        *out = '.';
+        writePair(out + 1, fraction / 10);
+        out[3] = static_cast<char>('0' + fraction % 10);
+        // Trailing zeros are dropped.
+        out += fraction % 10 != 0 ? 4 : fraction % 100 != 0 ? 3 : 2;
     }
     return out;
 }
 
 } // namespace
 
-void appendNumText(std::string& out, double x) {
-    const double thousandths = x >= 0 ? std::floor(x * 1000.0 + 0.5) : -std::floor(-x * 1000.0 + 0.5);
-    if (thousandths > -kExactThousandths && thousandths < kExactThousandths) {
-        char buf[16];
-        out.append(buf, writeThousandths(buf, static_cast<long long>(thousandths)));
-        return;
+char* writeNumText(char* out, double x) {
+    const double scaled = x * 1000.0;
+    // Rounded half away from zero; the cast truncates toward zero.
+    if (scaled > -kExactThousandths && scaled < kExactThousandths) {
+        const long long thousandths =
+            scaled >= 0 ? static_cast<long long>(scaled + 0.5) : -static_cast<long long>(-scaled + 0.5);
+        if (thousandths > -kExactThousandths && thousandths < kExactThousandths)
+            return writeThousandths(out, thousandths);
     }
-    out += floatText(static_cast<float>(thousandths / 1000.0));
+    const double thousandths = x >= 0 ? std::floor(x * 1000.0 + 0.5) : -std::floor(-x * 1000.0 + 0.5);
+    const std::string text = floatText(static_cast<float>(thousandths / 1000.0));
+    const size_t length = std::min(text.size(), kNumTextRoom);
+    std::memcpy(out, text.data(), length);
+    return out + length;
+}
+
+void appendNumText(std::string& out, double x) {
+    char buf[kNumTextRoom];
+    out.append(buf, writeNumText(buf, x));
 }
 
 std::string numText(double x) {
@@ -58,30 +86,14 @@ std::string numText(double x) {
 }
 
 void appendPdfStringBody(std::string& out, std::string_view text) {
+    const auto escaped = [](char c) { return c == '\\' || c == '(' || c == ')' || c == '\r' || c == '\n'; };
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char* escape = nullptr;
-        switch (text[i]) {
-        case '\\':
-            escape = "\\\\";
-            break;
-        case '(':
-            escape = "\\(";
-            break;
-        case ')':
-            escape = "\\)";
-            break;
-        case '\r':
-            escape = "\\r";
-            break;
-        case '\n':
-            escape = "\\n";
-            break;
-        default:
-            continue;
-        }
+        const char c = text[i];
+        if (!escaped(c)) continue;
         out.append(text.substr(from, i - from));
-        out += escape;
+        out += '\\';
+        out += c == '\r' ? 'r' : c == '\n' ? 'n' : c;
         from = i + 1;
     }
     out.append(text.substr(from));

@@ -10,6 +10,10 @@ namespace tuk::pdf {
 // "." as decimal point, no trailing zeros.
 std::string numText(double x);
 void appendNumText(std::string& out, double x);
+// The most bytes numText can give: a float's 39 digits, the sign and a decimal point.
+inline constexpr size_t kNumTextRoom = 48;
+// Writes numText(x) at out, which has room for kNumTextRoom bytes; returns the end.
+char* writeNumText(char* out, double x);
 // "(" text ")" with backslash, parentheses, CR and LF escaped.
 std::string pdfString(std::string_view text);
 // Appends the escaped string body (without parentheses) to out.

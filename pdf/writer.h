@@ -112,7 +112,12 @@ public:
     // Text.
     double MeasureText(std::string_view text, int fontSlot, double size) const;
     // The width of a text whose glyph widths sum to `units` thousandths of an em.
-    double WidthOfUnits(long long units, size_t blanks, size_t length, double size) const;
+    double WidthOfUnits(long long units, size_t blanks, size_t length, double size) const {
+        const double points = static_cast<double>(units) * size / 1000 +
+                              static_cast<double>(blanks) * wordSpacing_ +
+                              static_cast<double>(length) * charSpacing_;
+        return points * horizontalScaling_ / 100 / scale_;
+    }
     void TextRun(double x, double y, std::string_view text, int align);
     void DrawText(double X, double Y, std::string_view Text, int Align = 1);
     void SetTextTag(std::string_view TagName, std::string_view FontFamily, double FontSize, int FontStyle,
@@ -174,11 +179,16 @@ private:
 
     // Content.
     void AddContent(std::string_view line);
+    // The first lines of a page's content: the flipped coordinate system and the clipping margins.
+    std::string pageFrame() const;
     std::string UserNumText(double x) const { return NumText(x * scale_); }
     void PaintOp(int Options);
     void FillColorOp(const Colour& c);
     void LineColorOp(const Colour& c);
-    void colourOp(const Colour& c, bool stroke);
+    void colourOp(std::string_view colour, bool stroke);
+    // The fill colour operator for an internal colour text (empty: none); the nominal colour is kept.
+    void setFillColour(std::string_view colour);
+    void setTextColour(std::string_view colour);
     void PushState();
     void PopState();
 
@@ -197,7 +207,7 @@ private:
 
     // Rich text.
     void layoutRich(RichLayout& box, std::string_view coded);
-    void closeRichWord(RichLayout& box, size_t level, bool withBlank);
+    void closeRichWord(RichLayout& box, bool withBlank);
 
     // Output.
     OutputSink* out_ = nullptr;
@@ -218,7 +228,8 @@ private:
     int pageInsertAt_ = 0;
     bool pageOpen_ = false;
     std::vector<PageRecord> pages_;
-    std::string content_;
+    std::string content_; // the open page's content, from its frame on
+    size_t frameLength_ = 0;
     std::string fontResources_, imageResources_;
     std::array<int, 3> compressFlags_{};
     std::array<int, 3> compressLevel_{};

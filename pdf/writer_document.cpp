@@ -3,6 +3,7 @@
 
 #include "common/cp1252.h"
 #include "common/text.h"
+#include "pdf/buffer_pool.h"
 #include "pdf/filters.h"
 #include "pdf/pdf_text.h"
 #include "pdf/writer.h"
@@ -70,10 +71,13 @@ std::string xmlText(std::string_view cp1252) {
 } // namespace
 
 pdfWRITER::pdfWRITER() {
+    fonts_.reserve(8);
     Abort();
 }
 
-pdfWRITER::~pdfWRITER() = default;
+pdfWRITER::~pdfWRITER() {
+    returnBuffer(std::move(content_));
+}
 
 void pdfWRITER::SetRepeatable(const DateTime& creation, uint32_t prefixNumber) {
     fixedCreation_ = creation;

@@ -70,11 +70,14 @@ void pdfWRITER::LoadStdWidths(FontSlot& slot, std::string_view family, int style
 }
 
 void pdfWRITER::setFONT(std::string_view FontFamily, double Size, int Style, int Encoding) {
+    if (Size != 0) fontSize_ = Size;
+    if (fontSize_ == 0) fontSize_ = 10;
+    // The slot in use already belongs to this family, style and encoding.
+    if (fontSlot_ != 0 && Style == fontStyle_ && Encoding == fontEncoding_ && FontFamily == fontFamily_)
+        return;
     fontFamily_ = FontFamily;
     fontStyle_ = Style;
     fontEncoding_ = Encoding;
-    if (Size != 0) fontSize_ = Size;
-    if (fontSize_ == 0) fontSize_ = 10;
     for (const FontChoice& choice : fontChoices_)
         if (choice.style == Style && choice.encoding == Encoding && choice.family == FontFamily) {
             fontSlot_ = choice.slot;

@@ -1,9 +1,11 @@
 // Scale, paper, margins, pages, lines, rectangles, colours and local coordinate spaces.
 
+#include "pdf/buffer_pool.h"
 #include "pdf/writer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tuk::pdf {
 
@@ -89,14 +91,27 @@ int pdfWRITER::BeginPage() {
     return BeginPage(page);
 }
 
+std::string pdfWRITER::pageFrame() const {
+    std::string frame =
+        "1 0 0 -1 " + NumText(marginLeft_) + " " + NumText(pageHeight_ - marginTop_) + " cm \r";
+    if (clip_)
+        frame += "0 0 " + NumText(pageWidth_ - marginRight_ - marginLeft_) + " " +
+                 NumText(pageHeight_ - marginBottom_ - marginTop_) + " re W n\r";
+    return frame;
+}
+
 int pdfWRITER::BeginPage(int& PageNumber) {
     if (pageOpen_) EndPage();
     ++pageCount_;
     // A number of an existing page inserts before it; anything else appends.
     if (PageNumber <= 0 || PageNumber >= pageCount_) PageNumber = pageCount_;
     pageInsertAt_ = PageNumber;
-    content_.clear();
-    content_.reserve(kContentReserve);
+    if (content_.capacity() < kContentReserve)
+        content_ = borrowBuffer(kContentReserve);
+    else
+        content_.clear();
+    content_ += pageFrame();
+    frameLength_ = content_.size();
     pageOpen_ = true;
     currentPageView_ = pageView_;
     wordSpacing_ = charSpacing_ = 0;
@@ -109,18 +124,15 @@ int pdfWRITER::BeginPage(int& PageNumber) {
 void pdfWRITER::EndPage() {
     if (!pageOpen_) return;
     pageOpen_ = false;
-    std::string stream =
-        "1 0 0 -1 " + NumText(marginLeft_) + " " + NumText(pageHeight_ - marginTop_) + " cm \r";
-    if (clip_)
-        stream += "0 0 " + NumText(pageWidth_ - marginRight_ - marginLeft_) + " " +
-                  NumText(pageHeight_ - marginBottom_ - marginTop_) + " re W n\r";
-    stream += content_;
-    content_.clear();
+    // The frame written by BeginPage is redone if the paper or margins changed since.
+    const std::string frame = pageFrame();
+    if (content_.compare(0, frameLength_, frame) != 0) content_.replace(0, frameLength_, frame);
 
     const int contentObject = NewObject(highest_ + 2);
     PutLine("<<");
-    PutStream(stream, "", 0, 0);
+    PutStream(content_, "", 0, 0);
     CloseObject();
+    content_.clear();
 
     const std::string w = NumText(pageWidth_), h = NumText(pageHeight_);
     PageRecord record;
@@ -147,31 +159,53 @@ void pdfWRITER::AddContent(std::string_view line) {
 void pdfWRITER::PaintOp(int Options) {
     // An unpainted path is ended with "n" so that the next operator starts clean.
     static constexpr std::string_view kOps[] = {"S", "n", "h S", "h n", "B*", "f*", "b*", "f*"};
-    std::string line = (Options & 128) ? "W " : "";
-    line += kOps[Options & 7];
-    AddContent(line);
+    if (!pageOpen_) return;
+    if (Options & 128) content_ += "W ";
+    content_ += kOps[Options & 7];
+    content_ += '\r';
 }
 
-void pdfWRITER::colourOp(const Colour& c, bool stroke) {
-    if (c.text.empty() || !pageOpen_) return;
-    const char space = c.text[0];
-    content_.append(c.text, 1);
+void pdfWRITER::colourOp(std::string_view colour, bool stroke) {
+    if (colour.empty() || !pageOpen_) return;
+    using namespace std::string_view_literals;
+    const char space = colour[0];
+    std::string_view op;
     if (space == '#')
-        content_ += stroke ? " RG\r" : " rg\r";
+        op = stroke ? " RG\r"sv : " rg\r"sv;
     else if (space == '@')
-        content_ += stroke ? " K\r" : " k\r";
+        op = stroke ? " K\r"sv : " k\r"sv;
     else
-        content_ += stroke ? " G\r" : " g\r";
+        op = stroke ? " G\r"sv : " g\r"sv;
+    // Colour texts are short: operands and operator go out in one piece.
+    const std::string_view operands = colour.substr(1);
+    char line[64];
+    if (operands.size() + op.size() <= sizeof line) {
+        std::memcpy(line, operands.data(), operands.size());
+        std::memcpy(line + operands.size(), op.data(), op.size());
+        content_.append(line, operands.size() + op.size());
+    } else {
+        content_.append(operands);
+        content_.append(op);
+    }
 }
 
 void pdfWRITER::FillColorOp(const Colour& c) {
-    fill_.none = c.text.empty();
-    colourOp(c, false);
+    setFillColour(c.text);
+}
+
+void pdfWRITER::setFillColour(std::string_view colour) {
+    fill_.none = colour.empty();
+    colourOp(colour, false);
+}
+
+void pdfWRITER::setTextColour(std::string_view colour) {
+    text_.text.assign(colour);
+    text_.none = colour.empty();
 }
 
 void pdfWRITER::LineColorOp(const Colour& c) {
     line_.none = c.text.empty();
-    colourOp(c, true);
+    colourOp(c.text, true);
 }
 
 void pdfWRITER::SetLineWidth(double width) {

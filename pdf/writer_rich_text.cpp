@@ -2,89 +2,179 @@
 // justification, vertical placement, back-colour rectangles and the text that did not fit.
 
 #include "common/text.h"
+#include "pdf/pdf_text.h"
 #include "pdf/writer.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace tuk::pdf {
 
 namespace {
-constexpr char kOpenTag = '\x01';
-constexpr char kCloseTag = '\x02';
-constexpr char kContinuation = '\xFF';
+
+// A level of the style stack. Every level pushed during a call is kept; runs refer to it by index.
+struct RichStyle {
+    std::string family;
+    int style = 0, encoding = 0;
+    double size = 10;
+    int slot = 0;
+    std::string fontColor, backColor;
+    int tag = 0; // index of the tag that opened it, 0 for the box's own level
+};
+// A word of the coded text, drawn with one style, and the blank that may follow it.
+struct RichRun {
+    size_t start = 0, length = 0; // the word's place in the coded text
+    size_t style = 0;
+    long long units = 0; // glyph widths of the word, without the blank
+    double width = 0;
+    double blankWidth = 0; // above 0 while the run ends with a blank that stretches
+    bool blank = false;
+    bool blankAfterTag = false;
+};
+
 } // namespace
 
 struct pdfWRITER::RichLayout {
-    struct Level {
-        std::string family;
-        int style = 0, encoding = 0;
-        double size = 10;
-        int slot = 0;
-        std::string fontColor, backColor;
-        int tag = 0; // index of the tag that opened it, 0 for the box's own level
-    };
-    struct Run {
-        std::string text;
-        double width = 0;
-        std::string family;
-        int style = 0, encoding = 0;
-        double size = 0;
-        int slot = 0;
-        std::string fontColor, backColor;
-        double blankWidth = 0;
-        bool blankAfterTag = false;
-    };
+    using Style = RichStyle;
+    using Run = RichRun;
     struct Line {
         double width = 0;
         int blanks = 0;
         double height = 0;  // above the baseline
         double descent = 0; // negative
-        std::vector<Run> runs;
+        size_t firstRun = 0, runCount = 0;
         bool endsParagraph = false, indented = false;
-        std::vector<int> openTags; // tag state at its end
+        size_t tagsAt = 0, tagCount = 0; // tag state at its end, in openTags
         size_t restAt = std::string::npos;
     };
 
     double usableWidth = 0, usableHeight = 0, indent = 0, top = 0;
-    std::string coded;
-    std::vector<Level> levels;
+    std::string plain; // the text with CR LF pairs made single CRs
+    std::string coded; // plain with the tags coded
+    std::vector<Style> styles;
+    std::vector<size_t> stack; // indices into styles, innermost last
+    std::vector<Run> runs;     // line by line
     std::vector<Line> lines;
-    std::string word;
-    size_t wordStart = 0;
-    long long wordUnits = 0; // glyph widths of `word` in the last level's font
+    std::vector<int> openTags;
+    std::string runText; // a run whose blank is not next to its word in the coded text
+    size_t wordStart = 0, wordLength = 0;
+    long long wordUnits = 0; // glyph widths of the pending word in the current level's font
 
-    std::vector<int> openTags() const {
-        std::vector<int> tags;
-        for (size_t i = 1; i < levels.size(); ++i)
-            tags.push_back(levels[i].tag);
-        return tags;
+    void clear() {
+        coded.clear();
+        styles.clear();
+        stack.clear();
+        runs.clear();
+        lines.clear();
+        openTags.clear();
+        wordStart = wordLength = 0;
+        wordUnits = 0;
     }
+    const Style& current() const { return styles[stack.back()]; }
     void startLine(double width, bool indented) {
         lines.emplace_back();
         lines.back().width = width;
         lines.back().indented = indented;
+        lines.back().firstRun = runs.size();
+    }
+    void recordTags(Line& line) {
+        line.tagsAt = openTags.size();
+        for (size_t i = 1; i < stack.size(); ++i)
+            openTags.push_back(styles[stack[i]].tag);
+        line.tagCount = openTags.size() - line.tagsAt;
+    }
+    // The run's text: the word, and its blank when it has one.
+    std::string_view text(const Run& run) {
+        const std::string_view word(coded.data() + run.start, run.length);
+        if (!run.blank) return word;
+        const size_t after = run.start + run.length;
+        if (after < coded.size() && coded[after] == ' ') return {word.data(), word.size() + 1};
+        runText.assign(word);
+        runText += ' ';
+        return runText;
     }
 };
 
-void pdfWRITER::closeRichWord(RichLayout& box, size_t level, bool withBlank) {
-    const RichLayout::Level& v = box.levels[level];
+namespace {
+
+constexpr char kOpenTag = '\x01';
+constexpr char kCloseTag = '\x02';
+constexpr char kContinuation = '\xFF';
+
+using Style = RichStyle;
+using Run = RichRun;
+
+// MeasureText of the run's text, from the widths summed while the word was read.
+double runWidth(const pdfWRITER& w, const Style& style, const Run& run) {
+    if (style.slot <= 0 || static_cast<size_t>(style.slot) > w.Fonts().size()) return 0;
+    long long units = run.units;
+    if (run.blank) units += w.Fonts()[static_cast<size_t>(style.slot) - 1].widths[' '];
+    return w.WidthOfUnits(units, run.blank ? 1 : 0, run.length + (run.blank ? 1 : 0), style.size);
+}
+
+// Names that could overlap or contain the codes need the tag-by-tag replacement.
+bool tagsCodeInOnePass(const std::vector<TagSlot>& tags) {
+    if (tags.size() >= static_cast<size_t>('<')) return false;
+    for (const TagSlot& tag : tags)
+        for (char c : tag.name)
+            if (static_cast<unsigned char>(c) < 0x20 || c == '<' || c == '>') return false;
+    return true;
+}
+
+// Every "<name>" of tag k becomes 01 k and every "</name>" 02 k, lower k first.
+void codeTags(const std::vector<TagSlot>& tags, std::string_view text, std::string& out) {
+    if (!tagsCodeInOnePass(tags)) {
+        std::string coded(text);
+        for (size_t k = 1; k <= tags.size(); ++k) {
+            const std::string& name = tags[k - 1].name;
+            const char index = static_cast<char>(k);
+            coded = replaceAll(coded, "<" + name + ">", std::string{kOpenTag, index});
+            coded = replaceAll(coded, "</" + name + ">", std::string{kCloseTag, index});
+        }
+        out.append(coded);
+        return;
+    }
+    size_t from = 0;
+    for (size_t lt = text.find('<'); lt != std::string_view::npos; lt = text.find('<', lt + 1)) {
+        const size_t gt = text.find('>', lt + 1);
+        if (gt == std::string_view::npos) break;
+        std::string_view inner = text.substr(lt + 1, gt - lt - 1);
+        for (size_t k = 1; k <= tags.size(); ++k) {
+            const std::string& name = tags[k - 1].name;
+            const bool opening = inner == name;
+            if (!opening && !(inner.size() == name.size() + 1 && inner[0] == '/' && inner.substr(1) == name))
+                continue;
+            out.append(text.substr(from, lt - from));
+            out += opening ? kOpenTag : kCloseTag;
+            out += static_cast<char>(k);
+            from = gt + 1;
+            lt = gt;
+            break;
+        }
+    }
+    out.append(text.substr(from));
+}
+
+} // namespace
+
+void pdfWRITER::closeRichWord(RichLayout& box, bool withBlank) {
+    const size_t styleIndex = box.stack.back();
+    const Style& v = box.styles[styleIndex];
     RichLayout::Line& line = box.lines.back();
-    RichLayout::Run run;
-    run.text = std::move(box.word);
-    box.word.clear();
+    Run run;
+    run.start = box.wordStart;
+    run.length = box.wordLength;
+    run.style = styleIndex;
+    run.units = box.wordUnits;
+    box.wordLength = 0;
+    box.wordUnits = 0;
     if (withBlank) {
-        run.text += ' ';
+        run.blank = true;
         run.blankWidth = MeasureText(" ", v.slot, v.size);
         ++line.blanks;
     }
-    run.width = MeasureText(run.text, v.slot, v.size);
-    run.family = v.family;
-    run.style = v.style;
-    run.encoding = v.encoding;
-    run.size = v.size;
-    run.slot = v.slot;
-    run.fontColor = v.fontColor;
-    run.backColor = v.backColor;
+    run.width = runWidth(*this, v, run);
     line.width += run.width;
 
     const FontSlot& font = fonts_[static_cast<size_t>(v.slot) - 1];
@@ -95,7 +185,8 @@ void pdfWRITER::closeRichWord(RichLayout& box, size_t level, bool withBlank) {
         line.descent = d;
         line.height = s + d;
     }
-    line.runs.push_back(std::move(run));
+    box.runs.push_back(run);
+    ++line.runCount;
 }
 
 void pdfWRITER::layoutRich(RichLayout& box, std::string_view coded) {
@@ -106,8 +197,8 @@ void pdfWRITER::layoutRich(RichLayout& box, std::string_view coded) {
         double pendingWidth = 0;
         if (c == kOpenTag) {
             const auto k = static_cast<unsigned char>(coded[p + 1]);
-            if (!box.word.empty()) closeRichWord(box, box.levels.size() - 1, false);
-            RichLayout::Level level = box.levels.back();
+            if (box.wordLength > 0) closeRichWord(box, false);
+            Style level = box.current();
             level.tag = k;
             if (k >= 1 && k <= tags_.size()) {
                 const TagSlot& tag = tags_[k - 1];
@@ -122,64 +213,63 @@ void pdfWRITER::layoutRich(RichLayout& box, std::string_view coded) {
                 setFONT(level.family, level.size, level.style, level.encoding);
                 level.slot = fontSlot_;
             }
-            box.levels.push_back(std::move(level));
+            box.styles.push_back(std::move(level));
+            box.stack.push_back(box.styles.size() - 1);
             ++p;
         } else if (c == kCloseTag) {
-            closeRichWord(box, box.levels.size() - 1, false);
+            closeRichWord(box, false);
             if (p + 2 < length && coded[p + 2] == ' ') {
                 RichLayout::Line& line = box.lines.back();
-                RichLayout::Run& run = line.runs.back();
+                Run& run = box.runs.back();
+                const Style& style = box.styles[run.style];
                 const double before = run.width;
-                run.text += ' ';
-                run.blankWidth = MeasureText(" ", run.slot, run.size);
-                run.width = MeasureText(run.text, run.slot, run.size);
+                run.blank = true;
+                run.blankWidth = MeasureText(" ", style.slot, style.size);
+                run.width = runWidth(*this, style, run);
                 run.blankAfterTag = true;
                 line.width += run.width - before;
                 ++line.blanks;
             }
-            if (box.levels.size() > 1) box.levels.pop_back();
+            if (box.stack.size() > 1) box.stack.pop_back();
             ++p;
         } else if (c == '\r') {
-            if (!box.word.empty()) closeRichWord(box, box.levels.size() - 1, false);
+            if (box.wordLength > 0) closeRichWord(box, false);
             RichLayout::Line& line = box.lines.back();
             line.endsParagraph = true;
-            line.openTags = box.openTags();
+            box.recordTags(line);
             line.restAt = p + 1;
             box.startLine(box.indent, true);
             continue;
         } else if (c == ' ') {
-            if (!box.word.empty()) closeRichWord(box, box.levels.size() - 1, true);
+            if (box.wordLength > 0) closeRichWord(box, true);
         } else {
-            const RichLayout::Level& level = box.levels.back();
-            if (box.word.empty()) {
-                box.wordStart = p;
-                box.wordUnits = 0;
-            }
-            box.word += c;
+            const Style& level = box.current();
+            if (box.wordLength == 0) box.wordStart = p;
+            ++box.wordLength;
             if (level.slot > 0 && static_cast<size_t>(level.slot) <= fonts_.size()) {
                 box.wordUnits +=
                     fonts_[static_cast<size_t>(level.slot) - 1].widths[static_cast<unsigned char>(c)];
-                pendingWidth = WidthOfUnits(box.wordUnits, 0, box.word.size(), level.size);
+                pendingWidth = WidthOfUnits(box.wordUnits, 0, box.wordLength, level.size);
             }
         }
 
         RichLayout::Line& line = box.lines.back();
         // An empty line at the left edge gains nothing from wrapping: an over-long word stays on it.
-        if (line.width + pendingWidth > box.usableWidth && (!line.runs.empty() || line.width > 0)) {
-            if (!line.runs.empty() && line.runs.back().blankWidth > 0) {
-                RichLayout::Run& last = line.runs.back();
-                last.text.pop_back();
+        if (line.width + pendingWidth > box.usableWidth && (line.runCount > 0 || line.width > 0)) {
+            if (line.runCount > 0 && box.runs.back().blankWidth > 0) {
+                Run& last = box.runs.back();
+                last.blank = false;
                 last.width -= last.blankWidth;
                 line.width -= last.blankWidth;
                 last.blankWidth = 0;
                 --line.blanks;
             }
-            line.openTags = box.openTags();
-            line.restAt = box.word.empty() ? p + 1 : box.wordStart;
+            box.recordTags(line);
+            line.restAt = box.wordLength == 0 ? p + 1 : box.wordStart;
             box.startLine(0, false);
         }
     }
-    if (!box.word.empty()) closeRichWord(box, box.levels.size() - 1, false);
+    if (box.wordLength > 0) closeRichWord(box, false);
     box.lines.back().endsParagraph = true;
 }
 
@@ -188,7 +278,9 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
     if (trimView(Text).empty()) return "";
     ensureFont();
 
-    RichLayout box;
+    // The layout's buffers are kept from box to box.
+    thread_local RichLayout box;
+    box.clear();
     const double W = Width != 0 ? Width : GetPageWidth(true) - X;
     const double H0 = Height != 0 ? Height : GetPageHeight(true) - Y;
     box.usableWidth = W - (paddingLeft_ + paddingRight_) / scale_;
@@ -196,7 +288,7 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
     box.indent = indentation_ / scale_;
     box.top = Y + paddingTop_ / scale_;
 
-    RichLayout::Level base;
+    Style& base = box.styles.emplace_back();
     base.family = fontFamily_;
     base.style = fontStyle_;
     base.encoding = fontEncoding_;
@@ -204,19 +296,20 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
     base.slot = fontSlot_;
     if (!text_.none) base.fontColor = text_.text;
     if (!fill_.none) base.backColor = fill_.text;
-    box.levels.push_back(base);
+    box.stack.push_back(0);
 
-    std::string coded(Text);
-    const bool continuation = !coded.empty() && coded[0] == kContinuation;
-    if (continuation) coded.erase(0, 1);
-    coded = replaceAll(coded, "\r\n", "\r");
-    for (size_t k = 1; k <= tags_.size(); ++k) {
-        const std::string& name = tags_[k - 1].name;
-        const char index = static_cast<char>(k);
-        coded = replaceAll(coded, "<" + name + ">", std::string{kOpenTag, index});
-        coded = replaceAll(coded, "</" + name + ">", std::string{kCloseTag, index});
-    }
-    box.coded = coded;
+    std::string_view text = Text;
+    const bool continuation = !text.empty() && text[0] == kContinuation;
+    if (continuation) text.remove_prefix(1);
+    box.plain.clear();
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            box.plain += text[i];
+        else {
+            box.plain += '\r';
+            ++i;
+        }
+    codeTags(tags_, box.plain, box.coded);
     box.startLine(continuation ? 0 : box.indent, !continuation);
     layoutRich(box, box.coded);
 
@@ -231,8 +324,9 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
         }
         DrawRect(X, Y, W, frameHeight, Options, boxBorder_, ray_);
     }
-    setFONT(base.family, base.size, base.style, base.encoding);
-    text_ = {base.fontColor, base.fontColor.empty()};
+    const Style& level0 = box.styles[0];
+    setFONT(level0.family, level0.size, level0.style, level0.encoding);
+    setTextColour(level0.fontColor);
     double sumHeights = 0;
     for (const auto& line : box.lines)
         sumHeights += line.height;
@@ -259,8 +353,8 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
             } else {
                 const RichLayout::Line& previous = box.lines[i - 1];
                 remainder = {kContinuation, kOpenTag, kContinuation};
-                for (int tag : previous.openTags)
-                    remainder += std::string{kOpenTag, static_cast<char>(tag)};
+                for (size_t t = 0; t < previous.tagCount; ++t)
+                    remainder += std::string{kOpenTag, static_cast<char>(box.openTags[previous.tagsAt + t])};
                 if (previous.restAt < box.coded.size()) remainder += box.coded.substr(previous.restAt);
             }
             break;
@@ -276,19 +370,31 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
             perBlank = spare / line.blanks;
         if (line.indented) x += box.indent;
 
-        for (const auto& run : line.runs) {
-            setFONT(run.family, run.size, run.style, run.encoding);
+        for (size_t r = line.firstRun; r < line.firstRun + line.runCount; ++r) {
+            const Run& run = box.runs[r];
+            const Style& style = box.styles[run.style];
+            setFONT(style.family, style.size, style.style, style.encoding);
             const double extra = run.blankWidth > 0 ? perBlank : 0;
-            if (!run.backColor.empty()) {
-                FillColorOp({run.backColor, false});
+            if (!style.backColor.empty()) {
+                setFillColour(style.backColor);
                 const double textHeight = GetTextHeight();
                 const double rectWidth = run.width + extra - (run.blankAfterTag ? run.blankWidth : 0);
-                AddContent(NumText(x * scale_) + " " + UserNumText(y + textHeight / 4) + " " +
-                           UserNumText(rectWidth) + " " + UserNumText(-textHeight) + " re");
+                if (pageOpen_) {
+                    char rect[4 * kNumTextRoom + 8];
+                    char* end = writeNumText(rect, x * scale_);
+                    *end++ = ' ';
+                    end = writeNumText(end, (y + textHeight / 4) * scale_);
+                    *end++ = ' ';
+                    end = writeNumText(end, rectWidth * scale_);
+                    *end++ = ' ';
+                    end = writeNumText(end, -textHeight * scale_);
+                    content_.append(rect, end);
+                    content_ += " re\r";
+                }
                 PaintOp(5);
             }
-            text_ = {run.fontColor, run.fontColor.empty()};
-            TextRun(x, y, run.text, 1);
+            setTextColour(style.fontColor);
+            TextRun(x, y, box.text(run), 1);
             x += run.width + extra;
         }
         y += std::fabs(line.descent);
@@ -298,9 +404,9 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
         SetXY(X, Y + Height);
     else
         SetXY(X, y);
-    setFONT(base.family, base.size, base.style, base.encoding);
-    text_ = {base.fontColor, base.fontColor.empty()};
-    FillColorOp({base.backColor, base.backColor.empty()});
+    setFONT(level0.family, level0.size, level0.style, level0.encoding);
+    setTextColour(level0.fontColor);
+    setFillColour(level0.backColor);
     return remainder;
 }
 

@@ -4,6 +4,8 @@
 #include "pdf/pdf_text.h"
 #include "pdf/writer.h"
 
+#include <algorithm>
+
 namespace tuk::pdf {
 
 namespace {
@@ -14,19 +16,14 @@ double pdfWRITER::MeasureText(std::string_view text, int fontSlot, double size) 
     if (fontSlot <= 0 || static_cast<size_t>(fontSlot) > fonts_.size()) return 0;
     const auto& widths = fonts_[static_cast<size_t>(fontSlot) - 1].widths;
     long long sum = 0;
-    size_t blanks = 0;
-    for (char c : text) {
+    for (char c : text)
         sum += widths[static_cast<unsigned char>(c)];
-        blanks += c == ' ';
-    }
+    // Blanks only matter with a word spacing.
+    size_t blanks = 0;
+    if (wordSpacing_ != 0)
+        for (char c : text)
+            blanks += c == ' ';
     return WidthOfUnits(sum, blanks, text.size(), size);
-}
-
-double pdfWRITER::WidthOfUnits(long long units, size_t blanks, size_t length, double size) const {
-    const double points = static_cast<double>(units) * size / 1000 +
-                          static_cast<double>(blanks) * wordSpacing_ +
-                          static_cast<double>(length) * charSpacing_;
-    return points * horizontalScaling_ / 100 / scale_;
 }
 
 double pdfWRITER::GetTextWidth(std::string_view Phrase) const {
@@ -46,29 +43,35 @@ void pdfWRITER::TextRun(double x, double y, std::string_view text, int align) {
     curY_ = static_cast<float>(y * scale_);
     if (!pageOpen_) return;
 
-    const std::string x0 = NumText((x + offset) * scale_);
-    const std::string baseline = UserNumText(y);
     const bool switchColour = text_.text != fill_.text;
     if (switchColour) FillColorOp(text_);
     const FontSlot& slot = fonts_[static_cast<size_t>(fontSlot_) - 1];
     std::string& c = content_;
     c += "BT\r";
     c += slot.resourceName;
-    c += ' ';
-    appendNumText(c, fontSize_);
-    c += " Tf \r1 0 0 -1 ";
-    c += x0;
-    c += ' ';
-    c += baseline;
-    c += " Tm\r(";
+    // The size, the start point and the operators around them, appended at once.
+    constexpr std::string_view kFontEnd = " Tf \r1 0 0 -1 ", kPointEnd = " Tm\r(";
+    char line[3 * kNumTextRoom + 32];
+    char* end = line;
+    *end++ = ' ';
+    end = writeNumText(end, fontSize_);
+    end = std::copy(kFontEnd.begin(), kFontEnd.end(), end);
+    const char* point = end;
+    end = writeNumText(end, (x + offset) * scale_);
+    *end++ = ' ';
+    end = writeNumText(end, y * scale_);
+    const std::string_view startPoint(point, static_cast<size_t>(end - point));
+    end = std::copy(kPointEnd.begin(), kPointEnd.end(), end);
+    c.append(line, end);
     appendPdfStringBody(c, text);
     c += ") Tj\rET\r";
 
     if (fontStyle_ & (4 | 8 | 16)) {
+        const std::string origin(startPoint);
         AddContent("q");
         if (text_.text != line_.text) LineColorOp(text_);
         AddContent(NumText(fontSize_ / 16) + " w ");
-        AddContent("1 0 0 1 " + x0 + " " + baseline + " cm");
+        AddContent("1 0 0 1 " + origin + " cm");
         const std::string width = UserNumText(w);
         const auto decoration = [&](double at) {
             const std::string y0 = NumText(at);
