@@ -21,7 +21,6 @@ std::string borrowBuffer(size_t capacity) {
         buffer = std::move(buffers.back());
         buffers.pop_back();
     }
-    buffer.clear();
     buffer.reserve(capacity);
     return buffer;
 }

@@ -7,7 +7,7 @@
 
 namespace tuk::pdf {
 
-// An empty buffer with at least `capacity` bytes reserved.
+// A buffer with at least `capacity` bytes reserved; its contents are left from its last use.
 std::string borrowBuffer(size_t capacity);
 // Keeps the buffer for a later borrowBuffer; very large ones are freed.
 void returnBuffer(std::string&& buffer);

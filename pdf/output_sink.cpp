@@ -3,6 +3,9 @@
 #include "common/fs_name.h"
 #include "pdf/buffer_pool.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tuk::pdf {
 
 namespace {
@@ -23,30 +26,34 @@ bool FileSink::open(std::string_view cp1252Name) {
     if (file_) close();
     file_ = std::fopen(fsPath(cp1252Name).c_str(), "wb");
     good_ = file_ != nullptr;
+    used_ = 0;
     if (good_) {
         std::setvbuf(file_, nullptr, _IONBF, 0);
-        if (buffer_.capacity() < kBufferSize) buffer_ = borrowBuffer(kBufferSize);
+        if (buffer_.size() < kBufferSize) {
+            buffer_ = borrowBuffer(kBufferSize);
+            buffer_.resize(std::max(buffer_.size(), kBufferSize));
+        }
     }
     return good_;
 }
 
 bool FileSink::flush() {
-    if (!buffer_.empty() && good_ && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-        good_ = false;
-    buffer_.clear();
+    if (used_ > 0 && good_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_) good_ = false;
+    used_ = 0;
     return good_;
 }
 
 bool FileSink::write(std::string_view bytes) {
     if (!good_) return false;
-    if (buffer_.size() + bytes.size() > kBufferSize) {
+    if (used_ + bytes.size() > kBufferSize) {
         if (!flush()) return false;
         if (bytes.size() >= kBufferSize) {
             if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) good_ = false;
             return good_;
         }
     }
-    buffer_.append(bytes);
+    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
     return true;
 }
 

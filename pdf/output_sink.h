@@ -43,7 +43,8 @@ private:
     bool flush();
 
     std::FILE* file_ = nullptr;
-    std::string buffer_;
+    std::string buffer_; // pooled, kept at its full length
+    size_t used_ = 0;
     bool good_ = false;
 };
 

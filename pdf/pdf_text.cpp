@@ -85,18 +85,38 @@ std::string numText(double x) {
     return out;
 }
 
+namespace {
+bool escaped(char c) {
+    return c == '\\' || c == '(' || c == ')' || c == '\r' || c == '\n';
+}
+char escapeLetter(char c) {
+    return c == '\r' ? 'r' : c == '\n' ? 'n' : c;
+}
+} // namespace
+
 void appendPdfStringBody(std::string& out, std::string_view text) {
-    const auto escaped = [](char c) { return c == '\\' || c == '(' || c == ')' || c == '\r' || c == '\n'; };
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (!escaped(c)) continue;
         out.append(text.substr(from, i - from));
         out += '\\';
-        out += c == '\r' ? 'r' : c == '\n' ? 'n' : c;
+        out += escapeLetter(c);
         from = i + 1;
     }
     out.append(text.substr(from));
+}
+
+char* writePdfStringBody(char* out, std::string_view text) {
+    for (const char c : text) {
+        if (escaped(c)) {
+            *out++ = '\\';
+            *out++ = escapeLetter(c);
+        } else {
+            *out++ = c;
+        }
+    }
+    return out;
 }
 
 std::string pdfString(std::string_view text) {

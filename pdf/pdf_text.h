@@ -18,6 +18,8 @@ char* writeNumText(char* out, double x);
 std::string pdfString(std::string_view text);
 // Appends the escaped string body (without parentheses) to out.
 void appendPdfStringBody(std::string& out, std::string_view text);
+// Writes the escaped string body at out, which has room for twice the text; returns the end.
+char* writePdfStringBody(char* out, std::string_view text);
 // A name token's characters: bytes outside "!".."~" and the delimiters are written as #xx.
 std::string pdfNameText(std::string_view name);
 // Upper-case hexadecimal, two digits per byte.

@@ -4,6 +4,7 @@
 // only the open page's content and small tables stay in memory.
 
 #include "common/format.h"
+#include "pdf/content_buffer.h"
 #include "pdf/output_sink.h"
 
 #include <array>
@@ -228,7 +229,7 @@ private:
     int pageInsertAt_ = 0;
     bool pageOpen_ = false;
     std::vector<PageRecord> pages_;
-    std::string content_; // the open page's content, from its frame on
+    ContentBuffer content_; // the open page's content, from its frame on
     size_t frameLength_ = 0;
     std::string fontResources_, imageResources_;
     std::array<int, 3> compressFlags_{};

@@ -3,7 +3,6 @@
 
 #include "common/cp1252.h"
 #include "common/text.h"
-#include "pdf/buffer_pool.h"
 #include "pdf/filters.h"
 #include "pdf/pdf_text.h"
 #include "pdf/writer.h"
@@ -75,9 +74,7 @@ pdfWRITER::pdfWRITER() {
     Abort();
 }
 
-pdfWRITER::~pdfWRITER() {
-    returnBuffer(std::move(content_));
-}
+pdfWRITER::~pdfWRITER() = default;
 
 void pdfWRITER::SetRepeatable(const DateTime& creation, uint32_t prefixNumber) {
     fixedCreation_ = creation;

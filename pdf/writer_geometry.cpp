@@ -1,18 +1,13 @@
 // Scale, paper, margins, pages, lines, rectangles, colours and local coordinate spaces.
 
-#include "pdf/buffer_pool.h"
 #include "pdf/writer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace tuk::pdf {
 
 namespace {
-
-// A letter page's content fits without growing the buffer.
-constexpr size_t kContentReserve = 64 * 1024;
 
 struct PaperSize {
     int code;
@@ -106,10 +101,7 @@ int pdfWRITER::BeginPage(int& PageNumber) {
     // A number of an existing page inserts before it; anything else appends.
     if (PageNumber <= 0 || PageNumber >= pageCount_) PageNumber = pageCount_;
     pageInsertAt_ = PageNumber;
-    if (content_.capacity() < kContentReserve)
-        content_ = borrowBuffer(kContentReserve);
-    else
-        content_.clear();
+    content_.clear();
     content_ += pageFrame();
     frameLength_ = content_.size();
     pageOpen_ = true;
@@ -126,11 +118,11 @@ void pdfWRITER::EndPage() {
     pageOpen_ = false;
     // The frame written by BeginPage is redone if the paper or margins changed since.
     const std::string frame = pageFrame();
-    if (content_.compare(0, frameLength_, frame) != 0) content_.replace(0, frameLength_, frame);
+    if (content_.view().substr(0, frameLength_) != frame) content_.replaceStart(frameLength_, frame);
 
     const int contentObject = NewObject(highest_ + 2);
     PutLine("<<");
-    PutStream(content_, "", 0, 0);
+    PutStream(content_.view(), "", 0, 0);
     CloseObject();
     content_.clear();
 
@@ -152,7 +144,7 @@ void pdfWRITER::EndPage() {
 
 void pdfWRITER::AddContent(std::string_view line) {
     if (!pageOpen_) return;
-    content_.append(line);
+    content_ += line;
     content_ += '\r';
 }
 
@@ -176,17 +168,8 @@ void pdfWRITER::colourOp(std::string_view colour, bool stroke) {
         op = stroke ? " K\r"sv : " k\r"sv;
     else
         op = stroke ? " G\r"sv : " g\r"sv;
-    // Colour texts are short: operands and operator go out in one piece.
-    const std::string_view operands = colour.substr(1);
-    char line[64];
-    if (operands.size() + op.size() <= sizeof line) {
-        std::memcpy(line, operands.data(), operands.size());
-        std::memcpy(line + operands.size(), op.data(), op.size());
-        content_.append(line, operands.size() + op.size());
-    } else {
-        content_.append(operands);
-        content_.append(op);
-    }
+    content_ += colour.substr(1);
+    content_ += op;
 }
 
 void pdfWRITER::FillColorOp(const Colour& c) {

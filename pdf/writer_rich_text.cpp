@@ -380,15 +380,13 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
                 const double textHeight = GetTextHeight();
                 const double rectWidth = run.width + extra - (run.blankAfterTag ? run.blankWidth : 0);
                 if (pageOpen_) {
-                    char rect[4 * kNumTextRoom + 8];
-                    char* end = writeNumText(rect, x * scale_);
-                    *end++ = ' ';
-                    end = writeNumText(end, (y + textHeight / 4) * scale_);
-                    *end++ = ' ';
-                    end = writeNumText(end, rectWidth * scale_);
-                    *end++ = ' ';
-                    end = writeNumText(end, -textHeight * scale_);
-                    content_.append(rect, end);
+                    content_.appendNum(x * scale_);
+                    content_ += ' ';
+                    content_.appendNum((y + textHeight / 4) * scale_);
+                    content_ += ' ';
+                    content_.appendNum(rectWidth * scale_);
+                    content_ += ' ';
+                    content_.appendNum(-textHeight * scale_);
                     content_ += " re\r";
                 }
                 PaintOp(5);

@@ -4,8 +4,6 @@
 #include "pdf/pdf_text.h"
 #include "pdf/writer.h"
 
-#include <algorithm>
-
 namespace tuk::pdf {
 
 namespace {
@@ -46,28 +44,24 @@ void pdfWRITER::TextRun(double x, double y, std::string_view text, int align) {
     const bool switchColour = text_.text != fill_.text;
     if (switchColour) FillColorOp(text_);
     const FontSlot& slot = fonts_[static_cast<size_t>(fontSlot_) - 1];
-    std::string& c = content_;
+    ContentBuffer& c = content_;
     c += "BT\r";
     c += slot.resourceName;
-    // The size, the start point and the operators around them, appended at once.
-    constexpr std::string_view kFontEnd = " Tf \r1 0 0 -1 ", kPointEnd = " Tm\r(";
-    char line[3 * kNumTextRoom + 32];
-    char* end = line;
-    *end++ = ' ';
-    end = writeNumText(end, fontSize_);
-    end = std::copy(kFontEnd.begin(), kFontEnd.end(), end);
-    const char* point = end;
-    end = writeNumText(end, (x + offset) * scale_);
-    *end++ = ' ';
-    end = writeNumText(end, y * scale_);
-    const std::string_view startPoint(point, static_cast<size_t>(end - point));
-    end = std::copy(kPointEnd.begin(), kPointEnd.end(), end);
-    c.append(line, end);
-    appendPdfStringBody(c, text);
+    c += ' ';
+    c.appendNum(fontSize_);
+    c += " Tf \r1 0 0 -1 ";
+    // The start point "x y" is kept for the decoration block.
+    const size_t pointAt = c.size();
+    c.appendNum((x + offset) * scale_);
+    c += ' ';
+    c.appendNum(y * scale_);
+    const size_t pointLength = c.size() - pointAt;
+    c += " Tm\r(";
+    c.appendStringBody(text);
     c += ") Tj\rET\r";
 
     if (fontStyle_ & (4 | 8 | 16)) {
-        const std::string origin(startPoint);
+        const std::string origin(c.view().substr(pointAt, pointLength));
         AddContent("q");
         if (text_.text != line_.text) LineColorOp(text_);
         AddContent(NumText(fontSize_ / 16) + " w ");
