@@ -153,20 +153,39 @@ TEST(PdfDocument, FailedWritesMakeEndDocFail) {
 TEST(PdfDocument, FileOutputEqualsMemoryOutputAndAbortResets) {
     TempDir dir;
     pdfWRITER w;
-    makeRepeatable(w);
-    const std::string path = dir.folder() + "a.pdf";
-    w.BeginDoc(path);
-    w.BeginPage();
-    w.DrawLine(0, 0, 10, 10, 0);
-    EXPECT_TRUE(w.EndDoc());
+    // A small page, and pages whose content and file outgrow the writer's first buffers.
+    for (const int lines : {1, 40000}) {
+        const auto draw = [&w, lines] {
+            w.SetCompression(0, 0, 0);
+            w.BeginPage();
+            for (int i = 0; i < lines; ++i)
+                w.DrawLine(0, i % 297, 10, 10, 0);
+            w.BeginPage();
+            w.DrawLine(1, 2, 3, 4, 0);
+        };
+        w.Abort();
+        makeRepeatable(w);
+        const std::string path = dir.folder() + "a.pdf";
+        w.BeginDoc(path);
+        draw();
+        EXPECT_TRUE(w.EndDoc());
 
-    w.Abort();
-    pdf::StringSink sink;
-    w.BeginDoc(sink);
-    w.BeginPage();
-    w.DrawLine(0, 0, 10, 10, 0);
-    EXPECT_TRUE(w.EndDoc());
-    EXPECT_EQ(sink.bytes(), dir.read("a.pdf"));
+        w.Abort();
+        makeRepeatable(w);
+        pdf::StringSink sink;
+        w.BeginDoc(sink);
+        draw();
+        EXPECT_TRUE(w.EndDoc());
+        EXPECT_EQ(sink.bytes(), dir.read("a.pdf"));
+        const std::string content = contentOf(sink.bytes());
+        size_t moves = 0;
+        for (size_t at = content.find(" m "); at != std::string::npos; at = content.find(" m ", at + 1))
+            ++moves;
+        EXPECT_EQ(moves, static_cast<size_t>(lines) + 1);
+        EXPECT_NE(content.find("\r0 " + std::to_string((lines - 1) % 297) + " m 10 10 l\rS\r"),
+                  std::string::npos);
+        EXPECT_NE(content.find("1 0 0 -1 0 842 cm \r1 2 m 3 4 l\rS\r"), std::string::npos);
+    }
 }
 
 TEST(PdfDocument, ResourcePrefixIsRandomHexWithPlus) {
@@ -184,9 +203,29 @@ TEST(PdfDocument, ResourcePrefixIsRandomHexWithPlus) {
 
 TEST(PdfDocument, NumTextAndPdfString) {
     const std::pair<double, const char*> numbers[] = {
-        {0, "0"},          {596, "596"},        {70.8661375, "70.866"}, {-79.370074, "-79.37"},
-        {0.0005, "0.001"}, {-0.0005, "-0.001"}, {1e-17, "0"},           {1234.5678, "1234.568"},
-        {2.5e-4, "0"},     {0.1, "0.1"},        {12.3456, "12.346"},    {-1e-17, "0"},
+        {0, "0"},
+        {596, "596"},
+        {70.8661375, "70.866"},
+        {-79.370074, "-79.37"},
+        {0.0005, "0.001"},
+        {-0.0005, "-0.001"},
+        {1e-17, "0"},
+        {1234.5678, "1234.568"},
+        {2.5e-4, "0"},
+        {0.1, "0.1"},
+        {12.3456, "12.346"},
+        {-1e-17, "0"},
+        {10.05, "10.05"},
+        {100.5, "100.5"},
+        {1000.001, "1000.001"},
+        {99.999, "99.999"},
+        {-0.05, "-0.05"},
+        {8765.4321, "8765.432"},
+        // Around the end of exact thousandths, and past it the shortest single-precision text.
+        {4095.9994, "4095.999"},
+        {4095.9996, "4096"},
+        {-4096.5, "-4096.5"},
+        {123456.789, "123456.79"},
     };
     for (const auto& [x, text] : numbers)
         EXPECT_EQ(pdfWRITER::NumText(x), text) << x;

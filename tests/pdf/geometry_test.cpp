@@ -13,6 +13,16 @@ TEST(PdfGeometry, SetUpLineWithMarginsAndClipping) {
     EXPECT_EQ(contentOf(bytes), "1 0 0 -1 28.346 799.48 cm \r0 0 539.307 756.961 re W n\r");
 }
 
+TEST(PdfGeometry, MarginsChangedOnAnOpenPageSetItsFrame) {
+    MemoryDoc doc;
+    doc.w.BeginPage();
+    doc.w.DrawLine(0, 0, 10, 10, 0);
+    doc.w.SetMargins(10, 10, 15, 15, true);
+    const std::string bytes = doc.finish();
+    EXPECT_EQ(contentOf(bytes),
+              "1 0 0 -1 28.346 799.48 cm \r0 0 539.307 756.961 re W n\r0 0 m 28.346 28.346 l\rS\r");
+}
+
 TEST(PdfGeometry, PaperSizesAndUserSize) {
     const struct {
         int code;
