@@ -392,7 +392,8 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
                 PaintOp(5);
             }
             setTextColour(style.fontColor);
-            TextRun(x, y, box.text(run), 1);
+            // The run's font is selected: its width is the text's, measured from the layout's sums.
+            TextRun(x, y, box.text(run), 1, runWidth(*this, style, run));
             x += run.width + extra;
         }
         y += std::fabs(line.descent);

@@ -35,7 +35,10 @@ double pdfWRITER::GetTextHeight() const {
 
 void pdfWRITER::TextRun(double x, double y, std::string_view text, int align) {
     ensureFont();
-    const double w = MeasureText(text, fontSlot_, fontSize_);
+    TextRun(x, y, text, align, MeasureText(text, fontSlot_, fontSize_));
+}
+
+void pdfWRITER::TextRun(double x, double y, std::string_view text, int align, double w) {
     const double offset = align == 2 ? -w : align == 4 ? -w / 2 : 0;
     curX_ = static_cast<float>((x + offset + w) * scale_);
     curY_ = static_cast<float>(y * scale_);
