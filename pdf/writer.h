@@ -210,6 +210,9 @@ private:
 
     // Rich text.
     void layoutRich(RichLayout& box, std::string_view coded);
+    template <typename Wrap, typename Full>
+    size_t layoutWordPart(RichLayout& box, std::string_view coded, size_t p, const Wrap& wrap,
+                          const Full& full);
     void closeRichWord(RichLayout& box, bool withBlank);
 
     // Output.

@@ -189,8 +189,70 @@ void pdfWRITER::closeRichWord(RichLayout& box, bool withBlank) {
     ++line.runCount;
 }
 
+// The ordinary characters from p on, up to the next blank, CR or tag code, added to the pending word;
+// returns the position of the last one. Each character's wrap test is that of the character loop; when
+// widths cannot shrink and the whole part fits, no single test can fail and they are skipped.
+template <typename Wrap, typename Full>
+size_t pdfWRITER::layoutWordPart(RichLayout& box, std::string_view coded, size_t p, const Wrap& wrap,
+                                 const Full& full) {
+    const auto ordinary = [](char c) { return c != kOpenTag && c != kCloseTag && c != '\r' && c != ' '; };
+    size_t end = p + 1;
+    while (end + 1 < coded.size() && ordinary(coded[end]))
+        ++end;
+    if (box.wordLength == 0) box.wordStart = p;
+    const Style& level = box.current();
+    if (level.slot <= 0 || static_cast<size_t>(level.slot) > fonts_.size()) {
+        // Not measured: the pending width stays 0.
+        for (size_t q = p; q < end; ++q) {
+            ++box.wordLength;
+            if (full(0)) wrap(box.wordStart);
+        }
+        return end - 1;
+    }
+    const auto& widths = fonts_[static_cast<size_t>(level.slot) - 1].widths;
+    long long units = box.wordUnits;
+    bool shrinking = level.size < 0 || charSpacing_ < 0 || horizontalScaling_ < 0 || scale_ <= 0;
+    for (size_t q = p; q < end; ++q) {
+        const int16_t w = widths[static_cast<unsigned char>(coded[q])];
+        units += w;
+        shrinking = shrinking || w < 0;
+    }
+    const size_t length = box.wordLength + (end - p);
+    if (!shrinking && !full(WidthOfUnits(units, 0, length, level.size))) {
+        box.wordUnits = units;
+        box.wordLength = length;
+        return end - 1;
+    }
+    for (size_t q = p; q < end; ++q) {
+        box.wordUnits += widths[static_cast<unsigned char>(coded[q])];
+        ++box.wordLength;
+        if (full(WidthOfUnits(box.wordUnits, 0, box.wordLength, level.size))) wrap(box.wordStart);
+    }
+    return end - 1;
+}
+
 void pdfWRITER::layoutRich(RichLayout& box, std::string_view coded) {
     const size_t length = coded.size();
+    // The line is full: a trailing blank is dropped and the rest starts a new line.
+    const auto wrap = [&box](size_t restAt) {
+        RichLayout::Line& line = box.lines.back();
+        if (line.runCount > 0 && box.runs.back().blankWidth > 0) {
+            Run& last = box.runs.back();
+            last.blank = false;
+            last.width -= last.blankWidth;
+            line.width -= last.blankWidth;
+            last.blankWidth = 0;
+            --line.blanks;
+        }
+        box.recordTags(line);
+        line.restAt = restAt;
+        box.startLine(0, false);
+    };
+    // An empty line at the left edge gains nothing from wrapping: an over-long word stays on it.
+    const auto full = [&box](double pendingWidth) {
+        const RichLayout::Line& line = box.lines.back();
+        return line.width + pendingWidth > box.usableWidth && (line.runCount > 0 || line.width > 0);
+    };
     // The last character is never visited.
     for (size_t p = 0; p + 1 < length; ++p) {
         const char c = coded[p];
@@ -243,31 +305,10 @@ void pdfWRITER::layoutRich(RichLayout& box, std::string_view coded) {
         } else if (c == ' ') {
             if (box.wordLength > 0) closeRichWord(box, true);
         } else {
-            const Style& level = box.current();
-            if (box.wordLength == 0) box.wordStart = p;
-            ++box.wordLength;
-            if (level.slot > 0 && static_cast<size_t>(level.slot) <= fonts_.size()) {
-                box.wordUnits +=
-                    fonts_[static_cast<size_t>(level.slot) - 1].widths[static_cast<unsigned char>(c)];
-                pendingWidth = WidthOfUnits(box.wordUnits, 0, box.wordLength, level.size);
-            }
+            p = layoutWordPart(box, coded, p, wrap, full);
+            continue;
         }
-
-        RichLayout::Line& line = box.lines.back();
-        // An empty line at the left edge gains nothing from wrapping: an over-long word stays on it.
-        if (line.width + pendingWidth > box.usableWidth && (line.runCount > 0 || line.width > 0)) {
-            if (line.runCount > 0 && box.runs.back().blankWidth > 0) {
-                Run& last = box.runs.back();
-                last.blank = false;
-                last.width -= last.blankWidth;
-                line.width -= last.blankWidth;
-                last.blankWidth = 0;
-                --line.blanks;
-            }
-            box.recordTags(line);
-            line.restAt = box.wordLength == 0 ? p + 1 : box.wordStart;
-            box.startLine(0, false);
-        }
+        if (full(pendingWidth)) wrap(box.wordLength == 0 ? p + 1 : box.wordStart);
     }
     if (box.wordLength > 0) closeRichWord(box, false);
     box.lines.back().endsParagraph = true;
@@ -344,6 +385,7 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
     }
 
     std::string remainder;
+    size_t selectedStyle = box.styles.size(); // runs in a row often share their style
     for (size_t i = 0; i < box.lines.size(); ++i) {
         const RichLayout::Line& line = box.lines[i];
         y += line.height;
@@ -373,7 +415,11 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
         for (size_t r = line.firstRun; r < line.firstRun + line.runCount; ++r) {
             const Run& run = box.runs[r];
             const Style& style = box.styles[run.style];
-            setFONT(style.family, style.size, style.style, style.encoding);
+            if (run.style != selectedStyle) {
+                setFONT(style.family, style.size, style.style, style.encoding);
+                setTextColour(style.fontColor);
+                selectedStyle = run.style;
+            }
             const double extra = run.blankWidth > 0 ? perBlank : 0;
             if (!style.backColor.empty()) {
                 setFillColour(style.backColor);
@@ -391,7 +437,6 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
                 }
                 PaintOp(5);
             }
-            setTextColour(style.fontColor);
             // The run's font is selected: its width is the text's, measured from the layout's sums.
             TextRun(x, y, box.text(run), 1, runWidth(*this, style, run));
             x += run.width + extra;
