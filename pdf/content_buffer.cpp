@@ -29,14 +29,14 @@ void ContentBuffer::replaceStart(size_t length, std::string_view bytes) {
     length = std::min(length, size_);
     std::string_view rest = view().substr(length);
     if (bytes.size() == length) {
-        std::memcpy(storage_.data(), bytes.data(), bytes.size());
+        if (length > 0) std::memcpy(storage_.data(), bytes.data(), length);
         return;
     }
     const size_t newSize = bytes.size() + rest.size();
     room(newSize > size_ ? newSize - size_ : 0);
     rest = view().substr(length); // the storage may have moved
-    std::memmove(storage_.data() + bytes.size(), rest.data(), rest.size());
-    std::memcpy(storage_.data(), bytes.data(), bytes.size());
+    if (!rest.empty()) std::memmove(storage_.data() + bytes.size(), rest.data(), rest.size());
+    if (!bytes.empty()) std::memcpy(storage_.data(), bytes.data(), bytes.size());
     size_ = newSize;
 }
 

@@ -23,6 +23,7 @@ public:
     std::string_view view() const { return {storage_.data(), size_}; }
 
     void append(std::string_view bytes) {
+        if (bytes.empty()) return; // an empty view may have no data pointer
         std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
         size_ += bytes.size();
     }

@@ -52,7 +52,7 @@ bool FileSink::write(std::string_view bytes) {
             return good_;
         }
     }
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
     return true;
 }

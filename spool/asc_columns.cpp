@@ -63,7 +63,7 @@ public:
         const size_t used = at_ + value.size();
         const size_t pad = used <= column ? column - used : 1;
         std::memset(out_.data() + at_, ' ', pad);
-        std::memcpy(out_.data() + at_ + pad, value.data(), value.size());
+        if (!value.empty()) std::memcpy(out_.data() + at_ + pad, value.data(), value.size());
         at_ += pad + value.size();
     }
 

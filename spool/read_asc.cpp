@@ -253,7 +253,7 @@ private:
         const size_t size = indent_ + s.size();
         if (row_.size() < size) row_.resize(size);
         std::memset(row_.data(), ' ', indent_);
-        std::memcpy(row_.data() + indent_, s.data(), s.size());
+        if (!s.empty()) std::memcpy(row_.data() + indent_, s.data(), s.size());
         model_.addRow(RowCode::None, std::string_view(row_).substr(0, size));
     }
 
