@@ -219,7 +219,7 @@ double megabytes(long long bytes) {
 int main(int argc, char** argv) {
     const int letters = argc > 1 ? std::stoi(argv[1]) : 2000;
     const int runDocuments = argc > 2 ? std::stoi(argv[2]) : 10000;
-    const int rounds = argc > 3 ? std::max(1, std::stoi(argv[3])) : 3;
+    const int rounds = argc > 3 ? std::max(1, std::stoi(argv[3])) : 5;
     const fs::path base = argc > 4 ? fs::path(argv[4]) : fs::temp_directory_path();
     const std::string scratch = (base / ("bench_compose_" + std::to_string(getpid()))).string();
     freshFolder(scratch);
