@@ -21,6 +21,9 @@ struct RichStyle {
     int slot = 0;
     std::string fontColor, backColor;
     int tag = 0; // index of the tag that opened it, 0 for the box's own level
+    // Measures of the style's font, taken at its first word.
+    bool measured = false;
+    double blankWidth = 0, above = 0, descent = 0;
 };
 // A word of the coded text, drawn with one style, and the blank that may follow it.
 struct RichRun {
@@ -28,6 +31,7 @@ struct RichRun {
     size_t style = 0;
     long long units = 0; // glyph widths of the word, without the blank
     double width = 0;
+    double textWidth = 0;  // the width of its text: its width unless the stretching blank was dropped
     double blankWidth = 0; // above 0 while the run ends with a blank that stretches
     bool blank = false;
     bool blankAfterTag = false;
@@ -160,7 +164,14 @@ void codeTags(const std::vector<TagSlot>& tags, std::string_view text, std::stri
 
 void pdfWRITER::closeRichWord(RichLayout& box, bool withBlank) {
     const size_t styleIndex = box.stack.back();
-    const Style& v = box.styles[styleIndex];
+    Style& v = box.styles[styleIndex];
+    if (!v.measured) {
+        const FontSlot& font = fonts_[static_cast<size_t>(v.slot) - 1];
+        v.blankWidth = MeasureText(" ", v.slot, v.size);
+        v.above = v.size * font.lineHeight / 1000 / scale_;
+        v.descent = v.size * font.descent / 1000 / scale_;
+        v.measured = true;
+    }
     RichLayout::Line& line = box.lines.back();
     Run run;
     run.start = box.wordStart;
@@ -171,16 +182,15 @@ void pdfWRITER::closeRichWord(RichLayout& box, bool withBlank) {
     box.wordUnits = 0;
     if (withBlank) {
         run.blank = true;
-        run.blankWidth = MeasureText(" ", v.slot, v.size);
+        run.blankWidth = v.blankWidth;
         ++line.blanks;
     }
-    run.width = runWidth(*this, v, run);
+    run.width = run.textWidth = runWidth(*this, v, run);
     line.width += run.width;
 
-    const FontSlot& font = fonts_[static_cast<size_t>(v.slot) - 1];
-    double s = v.size * font.lineHeight / 1000 / scale_;
+    double s = v.above;
     if (box.lines.size() > 1) s *= lineSpacing_;
-    const double d = v.size * font.descent / 1000 / scale_;
+    const double d = v.descent;
     if (s > line.height) {
         line.descent = d;
         line.height = s + d;
@@ -234,11 +244,12 @@ size_t pdfWRITER::layoutWordPart(RichLayout& box, std::string_view coded, size_t
 void pdfWRITER::layoutRich(RichLayout& box, std::string_view coded) {
     const size_t length = coded.size();
     // The line is full: a trailing blank is dropped and the rest starts a new line.
-    const auto wrap = [&box](size_t restAt) {
+    const auto wrap = [this, &box](size_t restAt) {
         RichLayout::Line& line = box.lines.back();
         if (line.runCount > 0 && box.runs.back().blankWidth > 0) {
             Run& last = box.runs.back();
             last.blank = false;
+            last.textWidth = runWidth(*this, box.styles[last.style], last);
             last.width -= last.blankWidth;
             line.width -= last.blankWidth;
             last.blankWidth = 0;
@@ -262,6 +273,7 @@ void pdfWRITER::layoutRich(RichLayout& box, std::string_view coded) {
             if (box.wordLength > 0) closeRichWord(box, false);
             Style level = box.current();
             level.tag = k;
+            level.measured = false; // the tag may change the font
             if (k >= 1 && k <= tags_.size()) {
                 const TagSlot& tag = tags_[k - 1];
                 if (!tag.family.empty()) {
@@ -286,8 +298,8 @@ void pdfWRITER::layoutRich(RichLayout& box, std::string_view coded) {
                 const Style& style = box.styles[run.style];
                 const double before = run.width;
                 run.blank = true;
-                run.blankWidth = MeasureText(" ", style.slot, style.size);
-                run.width = runWidth(*this, style, run);
+                run.blankWidth = style.blankWidth;
+                run.width = run.textWidth = runWidth(*this, style, run);
                 run.blankAfterTag = true;
                 line.width += run.width - before;
                 ++line.blanks;
@@ -386,6 +398,7 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
 
     std::string remainder;
     size_t selectedStyle = box.styles.size(); // runs in a row often share their style
+    double textHeight = 0;                    // of the selected style's font
     for (size_t i = 0; i < box.lines.size(); ++i) {
         const RichLayout::Line& line = box.lines[i];
         y += line.height;
@@ -418,12 +431,12 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
             if (run.style != selectedStyle) {
                 setFONT(style.family, style.size, style.style, style.encoding);
                 setTextColour(style.fontColor);
+                textHeight = GetTextHeight();
                 selectedStyle = run.style;
             }
             const double extra = run.blankWidth > 0 ? perBlank : 0;
             if (!style.backColor.empty()) {
                 setFillColour(style.backColor);
-                const double textHeight = GetTextHeight();
                 const double rectWidth = run.width + extra - (run.blankAfterTag ? run.blankWidth : 0);
                 if (pageOpen_) {
                     content_.appendNum(x * scale_);
@@ -438,7 +451,7 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
                 PaintOp(5);
             }
             // The run's font is selected: its width is the text's, measured from the layout's sums.
-            TextRun(x, y, box.text(run), 1, runWidth(*this, style, run));
+            TextRun(x, y, box.text(run), 1, run.textWidth);
             x += run.width + extra;
         }
         y += std::fabs(line.descent);

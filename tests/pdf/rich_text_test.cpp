@@ -74,6 +74,18 @@ TEST(PdfRichText, BaselineIndentAndLineSpacing) {
     EXPECT_NEAR(runs[1].x, 30 * kMm, 1e-3);
 }
 
+TEST(PdfRichText, TagOfAnotherSizeSetsTheLineHeight) {
+    RichBox box;
+    box.w.SetTextTag("big", "", 24, -1, 0, "", "");
+    // The plain word comes first, so the tag's level starts as a copy of the box's own.
+    const auto runs = box.draw("a <big>B</big> c\rd.");
+    ASSERT_EQ(runs.size(), 4u);
+    // Times 24: 21.384 above the baseline and 5.184 below; the next line is Times 12 again.
+    EXPECT_NEAR(runs[0].y, 100 * kMm + 21.384, 1e-3);
+    EXPECT_NEAR(runs[1].y, runs[0].y, 1e-3);
+    EXPECT_NEAR(runs[3].y, runs[0].y + 5.184 + 10.692, 1e-3);
+}
+
 TEST(PdfRichText, JustifiedParagraphStretchesAllButItsLastLine) {
     TempDir dir;
     RichBox box;
