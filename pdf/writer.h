@@ -120,8 +120,6 @@ public:
         return points * horizontalScaling_ / 100 / scale_;
     }
     void TextRun(double x, double y, std::string_view text, int align);
-    // TextRun of a text whose width w the caller has measured in the current font.
-    void TextRun(double x, double y, std::string_view text, int align, double w);
     void DrawText(double X, double Y, std::string_view Text, int Align = 1);
     void SetTextTag(std::string_view TagName, std::string_view FontFamily, double FontSize, int FontStyle,
                     int Encoding, std::string_view FontColor, std::string_view BackColor);
@@ -207,6 +205,9 @@ private:
     std::shared_ptr<const CachedPicture> LoadJpeg(std::string_view path);
     int WriteImageObject(int slot, std::string_view bytes, int width, int height,
                          std::string_view colourSpace, std::string_view filterNames);
+
+    // TextRun of a text whose width w the caller has measured in the current font.
+    void TextRun(double x, double y, std::string_view text, int align, double w);
 
     // Rich text.
     void layoutRich(RichLayout& box, std::string_view coded);

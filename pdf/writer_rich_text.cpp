@@ -66,6 +66,7 @@ struct pdfWRITER::RichLayout {
     long long wordUnits = 0; // glyph widths of the pending word in the current level's font
 
     void clear() {
+        plain.clear();
         coded.clear();
         styles.clear();
         stack.clear();
@@ -267,7 +268,6 @@ void pdfWRITER::layoutRich(RichLayout& box, std::string_view coded) {
     // The last character is never visited.
     for (size_t p = 0; p + 1 < length; ++p) {
         const char c = coded[p];
-        double pendingWidth = 0;
         if (c == kOpenTag) {
             const auto k = static_cast<unsigned char>(coded[p + 1]);
             if (box.wordLength > 0) closeRichWord(box, false);
@@ -320,7 +320,8 @@ void pdfWRITER::layoutRich(RichLayout& box, std::string_view coded) {
             p = layoutWordPart(box, coded, p, wrap, full);
             continue;
         }
-        if (full(pendingWidth)) wrap(box.wordLength == 0 ? p + 1 : box.wordStart);
+        // Tags and blanks add no pending width, but the word they closed may have filled the line.
+        if (full(0)) wrap(box.wordLength == 0 ? p + 1 : box.wordStart);
     }
     if (box.wordLength > 0) closeRichWord(box, false);
     box.lines.back().endsParagraph = true;
@@ -354,7 +355,6 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
     std::string_view text = Text;
     const bool continuation = !text.empty() && text[0] == kContinuation;
     if (continuation) text.remove_prefix(1);
-    box.plain.clear();
     for (size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
             box.plain += text[i];
