@@ -403,15 +403,17 @@ void pdfWRITER::writeTrailerObjects() {
     PutLine("0 " + std::to_string(highest_ + 1));
     std::string table = "0000000000 65535 f\r\n";
     table.reserve(static_cast<size_t>(highest_ + 1) * 20);
-    char entry[32];
     for (int n = 1; n <= highest_; ++n) {
-        const uint64_t at = static_cast<size_t>(n) < xref_.size() ? xref_[n] : 0;
-        if (at == 0)
+        uint64_t at = static_cast<size_t>(n) < xref_.size() ? xref_[n] : 0;
+        if (at == 0) {
             table += "0000000000 00000 f\r\n"; // a number whose object was never written
-        else {
-            std::snprintf(entry, sizeof entry, "%010llu 00000 n\r\n", static_cast<unsigned long long>(at));
-            table += entry;
+            continue;
         }
+        // Ten digits with leading zeros (offsets stay far below 10^10).
+        char entry[] = "0000000000 00000 n\r\n";
+        for (int digit = 9; digit >= 0 && at > 0; --digit, at /= 10)
+            entry[digit] = static_cast<char>('0' + at % 10);
+        table += entry;
     }
     emit(table);
 
