@@ -47,11 +47,12 @@ public:
     // Replaces the first `length` bytes.
     void replaceStart(size_t length, std::string_view bytes);
 
-    // Where `n` more bytes can be written; they count once size grows past them.
+    // Where `n` more bytes can be written; they count once advance() says how many were.
     char* room(size_t n) {
         if (size_ + n > storage_.size()) grow(size_ + n);
         return storage_.data() + size_;
     }
+    void advance(size_t n) { size_ += n; }
 
 private:
     void grow(size_t needed);

@@ -51,7 +51,7 @@ char* writeThousandths(char* out, long long thousandths) {
         writePair(out + 1, fraction / 10);
         out[3] = static_cast<char>('0' + fraction % 10);
         // Trailing zeros are dropped.
-        out += fraction % 10 != 0 ? 4 : fraction % 100 != 0 ? 3 : 2;
+        out += 4 - (fraction % 10 == 0 ? 1 : 0) - (fraction % 100 == 0 ? 1 : 0);
     }
     return out;
 }
@@ -60,13 +60,10 @@ char* writeThousandths(char* out, long long thousandths) {
 
 char* writeNumText(char* out, double x) {
     const double scaled = x * 1000.0;
-    // Rounded half away from zero; the cast truncates toward zero.
-    if (scaled > -kExactThousandths && scaled < kExactThousandths) {
-        const long long thousandths =
-            scaled >= 0 ? static_cast<long long>(scaled + 0.5) : -static_cast<long long>(-scaled + 0.5);
-        if (thousandths > -kExactThousandths && thousandths < kExactThousandths)
-            return writeThousandths(out, thousandths);
-    }
+    // Below this the value rounds to fewer than kExactThousandths; rounded half away from zero, the cast
+    // truncating toward zero.
+    if (std::fabs(scaled) < kExactThousandths - 0.5)
+        return writeThousandths(out, static_cast<long long>(scaled + std::copysign(0.5, scaled)));
     const double thousandths = x >= 0 ? std::floor(x * 1000.0 + 0.5) : -std::floor(-x * 1000.0 + 0.5);
     const std::string text = floatText(static_cast<float>(thousandths / 1000.0));
     const size_t length = std::min(text.size(), kNumTextRoom);

@@ -184,12 +184,18 @@ private:
     std::string pageFrame() const;
     std::string UserNumText(double x) const { return NumText(x * scale_); }
     void PaintOp(int Options);
-    void FillColorOp(const Colour& c);
+    void FillColorOp(const Colour& c) { setFillColour(c.text); }
     void LineColorOp(const Colour& c);
     void colourOp(std::string_view colour, bool stroke);
     // The fill colour operator for an internal colour text (empty: none); the nominal colour is kept.
-    void setFillColour(std::string_view colour);
-    void setTextColour(std::string_view colour);
+    void setFillColour(std::string_view colour) {
+        fill_.none = colour.empty();
+        colourOp(colour, false);
+    }
+    void setTextColour(std::string_view colour) {
+        text_.text.assign(colour);
+        text_.none = colour.empty();
+    }
     void PushState();
     void PopState();
 

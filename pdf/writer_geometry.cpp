@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tuk::pdf {
 
@@ -159,31 +160,15 @@ void pdfWRITER::PaintOp(int Options) {
 
 void pdfWRITER::colourOp(std::string_view colour, bool stroke) {
     if (colour.empty() || !pageOpen_) return;
-    using namespace std::string_view_literals;
-    const char space = colour[0];
-    std::string_view op;
-    if (space == '#')
-        op = stroke ? " RG\r"sv : " rg\r"sv;
-    else if (space == '@')
-        op = stroke ? " K\r"sv : " k\r"sv;
-    else
-        op = stroke ? " G\r"sv : " g\r"sv;
-    content_ += colour.substr(1);
-    content_ += op;
-}
-
-void pdfWRITER::FillColorOp(const Colour& c) {
-    setFillColour(c.text);
-}
-
-void pdfWRITER::setFillColour(std::string_view colour) {
-    fill_.none = colour.empty();
-    colourOp(colour, false);
-}
-
-void pdfWRITER::setTextColour(std::string_view colour) {
-    text_.text.assign(colour);
-    text_.none = colour.empty();
+    // The operators of the RGB, CMYK and grey spaces, fill then stroke, padded to four bytes.
+    static constexpr char kOps[3][2][5] = {{" rg\r", " RG\r"}, {" k\r", " K\r"}, {" g\r", " G\r"}};
+    const int space = colour[0] == '#' ? 0 : colour[0] == '@' ? 1 : 2;
+    const size_t opLength = space == 0 ? 4 : 3;
+    const std::string_view operands = colour.substr(1);
+    char* at = content_.room(operands.size() + 4);
+    std::memcpy(at, operands.data(), operands.size());
+    std::memcpy(at + operands.size(), kOps[space][stroke ? 1 : 0], 4);
+    content_.advance(operands.size() + opLength);
 }
 
 void pdfWRITER::LineColorOp(const Colour& c) {

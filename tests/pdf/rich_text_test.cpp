@@ -176,6 +176,17 @@ TEST(PdfRichText, WhiteGapLineAndBackgrounds) {
     EXPECT_NE(content.find("(____) Tj"), std::string::npos);
 }
 
+TEST(PdfRichText, TagColoursInEveryColourSpace) {
+    RichBox box;
+    // Underlined grey text on a CMYK background: fill operators for both, a stroke one for the line.
+    box.w.SetTextTag("m", "", 0, 4, 0, "%25", "@0;100;100;0");
+    box.w.DrawTextRich(20, 100, 170, 0, "<m>Avviso</m> ", 0, 1);
+    const std::string content = contentOf(box.finish());
+    EXPECT_NE(content.find("0 1 1 0 k\r56.693 "), std::string::npos);
+    EXPECT_NE(content.find(" re\rf*\r0.75 g\rBT\r"), std::string::npos);
+    EXPECT_NE(content.find("ET\rq\r0.75 G\r0.75 w \r"), std::string::npos);
+}
+
 TEST(PdfRichText, RemovedTagsAreDrawnLiterally) {
     RichBox box;
     box.w.SetTextTag("", "", 0, 0, 0, "", "");
