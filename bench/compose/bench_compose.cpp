@@ -204,10 +204,13 @@ void writeFloor(const std::string& folder, const std::vector<uintmax_t>& sizes, 
     cpu = cpuSeconds() - cpuStart;
 }
 
+// An empty folder on a settled file system: the last round's files are deleted and everything written
+// so far reaches the disk before the next timed part, which would otherwise pay for that work.
 void freshFolder(const std::string& folder) {
     std::error_code ec;
     fs::remove_all(folder, ec);
     fs::create_directories(folder, ec);
+    sync();
 }
 
 double megabytes(long long bytes) {
