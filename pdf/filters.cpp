@@ -83,14 +83,18 @@ std::string runLengthEncode(std::string_view data) {
     return out;
 }
 
-std::string flateEncode(std::string_view data, int searchLevel) {
+std::string_view flateEncodeView(std::string_view data, int searchLevel) {
     libdeflate_compressor* c = compressorFor(searchLevel);
-    // Compressed into a buffer kept by the thread: a fresh one would be cleared for every stream.
+    // A fresh buffer would be allocated and cleared for every stream.
     thread_local std::vector<char> scratch;
     const size_t bound = libdeflate_zlib_compress_bound(c, data.size());
     if (scratch.size() < bound) scratch.resize(bound);
     const size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), scratch.data(), bound);
-    return std::string(scratch.data(), n);
+    return {scratch.data(), n};
+}
+
+std::string flateEncode(std::string_view data, int searchLevel) {
+    return std::string(flateEncodeView(data, searchLevel));
 }
 
 std::string lzwEncode(std::string_view data) {

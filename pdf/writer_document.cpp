@@ -239,8 +239,7 @@ void pdfWRITER::PutStream(std::string_view data, std::string_view filterNames, i
     if (names.empty()) {
         if (flags & 1) apply(runLengthEncode, "/RunLengthDecode ");
         if (flags & 2) {
-            encoded = flateEncode(body, compressLevel_[static_cast<size_t>(kind)]);
-            body = encoded;
+            body = flateEncodeView(body, compressLevel_[static_cast<size_t>(kind)]);
             names.insert(0, "/FlateDecode ");
         }
         if (flags & 4) apply(lzwEncode, "/LZWDecode ");
