@@ -314,6 +314,10 @@ std::string pdfWRITER::metadataPacket() const {
         "<?xpacket end='r'?>",
     };
     std::string packet;
+    size_t size = 0;
+    for (const auto& line : lines)
+        size += line.size() + 1;
+    packet.reserve(size);
     for (const auto& line : lines) {
         if (!packet.empty()) packet += '\r';
         packet += line;

@@ -355,13 +355,13 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
     std::string_view text = Text;
     const bool continuation = !text.empty() && text[0] == kContinuation;
     if (continuation) text.remove_prefix(1);
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            box.plain += text[i];
-        else {
-            box.plain += '\r';
-            ++i;
-        }
+    // Each CR LF becomes one CR.
+    size_t from = 0;
+    for (size_t pair = text.find("\r\n"); pair != std::string_view::npos; pair = text.find("\r\n", from)) {
+        box.plain.append(text.substr(from, pair + 1 - from));
+        from = pair + 2;
+    }
+    box.plain.append(text.substr(from));
     codeTags(tags_, box.plain, box.coded);
     box.startLine(continuation ? 0 : box.indent, !continuation);
     layoutRich(box, box.coded);
