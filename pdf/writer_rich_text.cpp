@@ -333,7 +333,8 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
     ensureFont();
 
     // The layout's buffers are kept from box to box.
-    thread_local RichLayout box;
+    thread_local RichLayout layout;
+    RichLayout& box = layout; // one look-up of the thread's copy
     box.clear();
     const double W = Width != 0 ? Width : GetPageWidth(true) - X;
     const double H0 = Height != 0 ? Height : GetPageHeight(true) - Y;
