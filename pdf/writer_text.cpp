@@ -64,20 +64,28 @@ void pdfWRITER::TextRun(double x, double y, std::string_view text, int align, do
     c += ") Tj\rET\r";
 
     if (fontStyle_ & (4 | 8 | 16)) {
-        const std::string origin(c.view().substr(pointAt, pointLength));
-        AddContent("q");
+        char origin[2 * kNumTextRoom + 1];
+        c.view().copy(origin, pointLength, pointAt);
+        c += "q\r";
         if (text_.text != line_.text) LineColorOp(text_);
-        AddContent(NumText(fontSize_ / 16) + " w ");
-        AddContent("1 0 0 1 " + origin + " cm");
-        const std::string width = UserNumText(w);
-        const auto decoration = [&](double at) {
-            const std::string y0 = NumText(at);
-            AddContent("0 " + y0 + " m " + width + " " + y0 + " l S");
+        c.appendNum(fontSize_ / 16);
+        c += " w \r1 0 0 1 ";
+        c += std::string_view(origin, pointLength);
+        c += " cm\r";
+        const double width = w * scale_;
+        const auto decoration = [&c, width](double at) {
+            c += "0 ";
+            c.appendNum(at);
+            c += " m ";
+            c.appendNum(width);
+            c += ' ';
+            c.appendNum(at);
+            c += " l S\r";
         };
         if (fontStyle_ & 4) decoration(fontSize_ / 8);
         if (fontStyle_ & 8) decoration(-0.8 * fontSize_);
         if (fontStyle_ & 16) decoration(-0.3 * fontSize_);
-        AddContent("Q");
+        c += "Q\r";
     }
     if (switchColour) FillColorOp(fill_);
 }
