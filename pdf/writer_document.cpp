@@ -7,6 +7,8 @@
 #include "pdf/pdf_text.h"
 #include "pdf/writer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <random>
 
@@ -284,44 +286,58 @@ void pdfWRITER::SetPageView(int ViewMode) {
 }
 
 std::string pdfWRITER::metadataPacket() const {
+    // Everything but the two dates stays the same for the documents of a run: it is kept per thread
+    // and rebuilt when a property changes.
+    struct Packet {
+        std::array<std::string, 6> properties;
+        std::string head, middle, tail;
+    };
+    thread_local Packet cached;
+    const std::array<std::string_view, 6> properties = {title_,    subject_,  author_,
+                                                        producer_, keywords_, creator_};
+    if (cached.head.empty() || !std::equal(properties.begin(), properties.end(), cached.properties.begin())) {
+        const std::string lines[] = {
+            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>",
+            "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+            "xmlns:iX='http://ns.adobe.com/iX/1.0/'>",
+            "  <rdf:Description about='' xmlns='http://purl.org/dc/elements/1.1/' "
+            "xmlns:dc='http://purl.org/dc/elements/1.1/'>",
+            "     <dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" + xmlText(title_) +
+                "</rdf:li></rdf:Alt></dc:title>",
+            "     <dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" + xmlText(subject_) +
+                "</rdf:li></rdf:Alt></dc:description>",
+            "     <dc:creator><rdf:Seq><rdf:li>" + xmlText(author_) + "</rdf:li></rdf:Seq></dc:creator>",
+            "  </rdf:Description>",
+            "  <rdf:Description about='' xmlns='http://ns.adobe.com/pdf/1.3/' "
+            "xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>",
+            "     <pdf:Producer>" + xmlText(producer_) + "</pdf:Producer>",
+            "     <pdf:Keywords>" + xmlText(keywords_) + "</pdf:Keywords>",
+            "  </rdf:Description>",
+            "  <rdf:Description about='' xmlns='http://ns.adobe.com/xap/1.0/' "
+            "xmlns:xap='http://ns.adobe.com/xap/1.0/'>",
+            "    <xap:MetadataDate>",
+        };
+        cached.head.clear();
+        for (const auto& line : lines) {
+            if (!cached.head.empty()) cached.head += '\r';
+            cached.head += line;
+        }
+        cached.middle = "</xap:MetadataDate>\r    <xap:CreateDate>";
+        cached.tail = "</xap:CreateDate>\r    <xap:CreatorTool>" + xmlText(creator_) +
+                      "</xap:CreatorTool>\r  </rdf:Description>\r</rdf:RDF>\r<?xpacket end='r'?>";
+        for (size_t i = 0; i < properties.size(); ++i)
+            cached.properties[i] = properties[i];
+    }
     const std::string& c = creationDate_;
     const std::string d = c.substr(2, 4) + "-" + c.substr(6, 2) + "-" + c.substr(8, 2) + "T" +
                           c.substr(10, 2) + ":" + c.substr(12, 2) + ":" + c.substr(14, 2) + "+01:00";
-    const std::string lines[] = {
-        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>",
-        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
-        "xmlns:iX='http://ns.adobe.com/iX/1.0/'>",
-        "  <rdf:Description about='' xmlns='http://purl.org/dc/elements/1.1/' "
-        "xmlns:dc='http://purl.org/dc/elements/1.1/'>",
-        "     <dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" + xmlText(title_) +
-            "</rdf:li></rdf:Alt></dc:title>",
-        "     <dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" + xmlText(subject_) +
-            "</rdf:li></rdf:Alt></dc:description>",
-        "     <dc:creator><rdf:Seq><rdf:li>" + xmlText(author_) + "</rdf:li></rdf:Seq></dc:creator>",
-        "  </rdf:Description>",
-        "  <rdf:Description about='' xmlns='http://ns.adobe.com/pdf/1.3/' "
-        "xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>",
-        "     <pdf:Producer>" + xmlText(producer_) + "</pdf:Producer>",
-        "     <pdf:Keywords>" + xmlText(keywords_) + "</pdf:Keywords>",
-        "  </rdf:Description>",
-        "  <rdf:Description about='' xmlns='http://ns.adobe.com/xap/1.0/' "
-        "xmlns:xap='http://ns.adobe.com/xap/1.0/'>",
-        "    <xap:MetadataDate>" + d + "</xap:MetadataDate>",
-        "    <xap:CreateDate>" + d + "</xap:CreateDate>",
-        "    <xap:CreatorTool>" + xmlText(creator_) + "</xap:CreatorTool>",
-        "  </rdf:Description>",
-        "</rdf:RDF>",
-        "<?xpacket end='r'?>",
-    };
     std::string packet;
-    size_t size = 0;
-    for (const auto& line : lines)
-        size += line.size() + 1;
-    packet.reserve(size);
-    for (const auto& line : lines) {
-        if (!packet.empty()) packet += '\r';
-        packet += line;
-    }
+    packet.reserve(cached.head.size() + cached.middle.size() + cached.tail.size() + 2 * d.size());
+    packet += cached.head;
+    packet += d;
+    packet += cached.middle;
+    packet += d;
+    packet += cached.tail;
     return packet;
 }
 
