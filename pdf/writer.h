@@ -200,6 +200,14 @@ private:
     void PopState();
 
     // Fonts.
+    // A standard slot as setFONT's arguments make it, without its resource name and object.
+    struct StandardSlot {
+        std::string familyName;
+        int style = 0, encoding = 0;
+        FontSlot slot;
+        std::string nameText; // the resource name after the prefix
+    };
+    const StandardSlot& standardSlot(std::string_view FontFamily, int Style, int Encoding) const;
     int findFont(std::string_view key, int encoding) const;
     void LoadStdWidths(FontSlot& slot, std::string_view family, int style, int encoding) const;
     int WriteFontObject(FontSlot& slot, std::string_view fileBytes, int64_t fileLength,

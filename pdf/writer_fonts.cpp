@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace tuk::pdf {
 
@@ -69,6 +70,38 @@ void pdfWRITER::LoadStdWidths(FontSlot& slot, std::string_view family, int style
     slot.descent = m.descent;
 }
 
+const pdfWRITER::StandardSlot& pdfWRITER::standardSlot(std::string_view FontFamily, int Style,
+                                                       int Encoding) const {
+    // The same in every document: a run's letters keep asking for the same few.
+    thread_local std::vector<StandardSlot> known;
+    for (const StandardSlot& k : known)
+        if (k.style == Style && k.encoding == Encoding && k.familyName == FontFamily) return k;
+    constexpr size_t kKept = 64;
+    if (known.size() == kKept) known.erase(known.begin());
+
+    StandardSlot made;
+    made.familyName = FontFamily;
+    made.style = Style;
+    made.encoding = Encoding;
+    const std::string family = familyFor(withoutBlanks(FontFamily));
+    std::string keyText = family;
+    if (hasStyles(family)) {
+        keyText += styleSuffix(Style);
+        if (Encoding != 0) keyText += "-" + std::to_string(Encoding);
+    }
+    FontSlot& s = made.slot;
+    s.key = toUpper(keyText);
+    made.nameText = pdfNameText(keyText);
+    s.encoding = Encoding;
+    if (Encoding != 0 && !isSymbolic(family)) s.differences = DifferencesFor(Encoding);
+    // Unknown names (an alias that was never added) print with Arial's metrics under Arial's name.
+    const std::string metricsFamily = (hasStyles(family) || isSymbolic(family)) ? family : "Arial";
+    LoadStdWidths(s, metricsFamily, Style, Encoding);
+    s.baseFont = isSymbolic(family) ? family : metricsFamily + styleSuffix(Style);
+    known.push_back(std::move(made));
+    return known.back();
+}
+
 void pdfWRITER::setFONT(std::string_view FontFamily, double Size, int Style, int Encoding) {
     if (Size != 0) fontSize_ = Size;
     if (fontSize_ == 0) fontSize_ = 10;
@@ -84,24 +117,11 @@ void pdfWRITER::setFONT(std::string_view FontFamily, double Size, int Style, int
             return;
         }
 
-    const std::string family = familyFor(withoutBlanks(FontFamily));
-    std::string keyText = family;
-    if (hasStyles(family)) {
-        keyText += styleSuffix(Style);
-        if (Encoding != 0) keyText += "-" + std::to_string(Encoding);
-    }
-    const std::string key = toUpper(keyText);
-    int slot = findFont(key, Encoding);
+    const StandardSlot& standard = standardSlot(FontFamily, Style, Encoding);
+    int slot = findFont(standard.slot.key, Encoding);
     if (slot == 0) {
-        FontSlot s;
-        s.key = key;
-        s.resourceName = "/" + resPrefix_ + pdfNameText(keyText);
-        s.encoding = Encoding;
-        if (Encoding != 0 && !isSymbolic(family)) s.differences = DifferencesFor(Encoding);
-        // Unknown names (an alias that was never added) print with Arial's metrics under Arial's name.
-        const std::string metricsFamily = (hasStyles(family) || isSymbolic(family)) ? family : "Arial";
-        LoadStdWidths(s, metricsFamily, Style, Encoding);
-        s.baseFont = isSymbolic(family) ? family : metricsFamily + styleSuffix(Style);
+        FontSlot s = standard.slot;
+        s.resourceName = "/" + resPrefix_ + standard.nameText;
         fonts_.push_back(std::move(s));
         slot = static_cast<int>(fonts_.size());
         if (out_) WriteFontObject(fonts_.back(), {}, 0, {});
