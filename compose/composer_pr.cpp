@@ -168,12 +168,33 @@ std::string PreavvisiComposer::greetingText() const {
     return layout_->greeting1 + " " + kBreak + layout_->greeting2 + " ";
 }
 
+// Six passes that each make two blanks one, then every blank a field separator like "§", in one walk:
+// a run of n blanks ends a field and leaves n halved six times (rounded up) less one empty fields.
 bool PreavvisiComposer::invoiceFields(std::string_view row, std::vector<std::string>& fields) {
-    std::string collapsed(row);
-    for (int pass = 0; pass < 6; ++pass)
-        collapsed = replaceAll(collapsed, "  ", " ");
-    collapsed = replaceAll(collapsed, " ", kFieldSeparator);
-    fields = split(collapsed, kFieldSeparator);
+    fields.clear();
+    std::string field;
+    const auto endField = [&] {
+        fields.push_back(field);
+        field.clear();
+    };
+    for (size_t i = 0; i < row.size();) {
+        if (row[i] == ' ') {
+            size_t blanks = 0;
+            for (; i < row.size() && row[i] == ' '; ++i)
+                ++blanks;
+            for (int pass = 0; pass < 6; ++pass)
+                blanks = (blanks + 1) / 2;
+            for (size_t k = 0; k < blanks; ++k)
+                endField();
+        } else {
+            if (row[i] == kFieldSeparator[0])
+                endField();
+            else
+                field += row[i];
+            ++i;
+        }
+    }
+    fields.push_back(field);
     if (fields.size() == 4) fields.insert(fields.begin(), std::string());
     return fields.size() == 5;
 }
