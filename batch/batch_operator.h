@@ -17,7 +17,7 @@ struct BatchAnswers {
     bool yes = false;               // the answer to every Yes/No question
 };
 
-class BatchOperator final : public Operator {
+class BatchOperator final : public HeadlessOperator {
 public:
     explicit BatchOperator(BatchAnswers answers, std::ostream& err);
 
@@ -28,16 +28,6 @@ public:
     std::vector<std::string> openFiles(const std::string& filter, const std::string& title,
                                        const std::string& startFolder, bool multiple) override;
     std::string browseFolder(const std::string& title, const std::string& startFolder) override;
-    void showCaption(const std::string&) override {}
-    void showStatus(int, const std::string&) override {}
-    void showProgress(int, int, int) override {}
-    void showActivity(const std::string&) override {}
-    void showBusy(bool) override {}
-    void showBusyPanel(bool) override {}
-    void showAlarm(bool) override {}
-    void showMode(int) override {}
-    void showCommands(const std::string&) override {}
-    void drainEvents() override {}
     void openFolder(const std::string&) override {}
     void endApplication() override { ended_ = true; }
 

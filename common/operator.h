@@ -49,4 +49,19 @@ public:
     virtual void endApplication() = 0;
 };
 
+// An operator without a window to show anything on: the display calls do nothing.
+class HeadlessOperator : public Operator {
+public:
+    void showCaption(const std::string&) override {}
+    void showStatus(int, const std::string&) override {}
+    void showProgress(int, int, int) override {}
+    void showActivity(const std::string&) override {}
+    void showBusy(bool) override {}
+    void showBusyPanel(bool) override {}
+    void showAlarm(bool) override {}
+    void showMode(int) override {}
+    void showCommands(const std::string&) override {}
+    void drainEvents() override {}
+};
+
 } // namespace tuk

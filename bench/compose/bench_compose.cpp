@@ -63,7 +63,7 @@ bool resetPeak() {
 
 // Nobody at the keyboard: the open dialog gets the spool, every folder browser the output folder, every
 // question "No" (so nothing is archived); messages are printed.
-class ScriptedOperator final : public Operator {
+class ScriptedOperator final : public HeadlessOperator {
 public:
     ScriptedOperator(std::string spool, std::string folder)
         : spool_(std::move(spool)), folder_(std::move(folder)) {}
@@ -76,16 +76,6 @@ public:
         return {spool_};
     }
     std::string browseFolder(const std::string&, const std::string&) override { return folder_; }
-    void showCaption(const std::string&) override {}
-    void showStatus(int, const std::string&) override {}
-    void showProgress(int, int, int) override {}
-    void showActivity(const std::string&) override {}
-    void showBusy(bool) override {}
-    void showBusyPanel(bool) override {}
-    void showAlarm(bool) override {}
-    void showMode(int) override {}
-    void showCommands(const std::string&) override {}
-    void drainEvents() override {}
     void openFolder(const std::string&) override {}
     void endApplication() override { ended = true; }
     bool ended = false;

@@ -11,7 +11,7 @@
 
 namespace tuk::test {
 
-class ScriptedOperator : public Operator {
+class ScriptedOperator : public HeadlessOperator {
 public:
     std::deque<Answer> answers; // empty: Ok, or No to a Yes/No question
     std::deque<std::vector<std::string>> files;
@@ -51,16 +51,6 @@ public:
         folders.pop_front();
         return f;
     }
-    void showCaption(const std::string&) override {}
-    void showStatus(int, const std::string&) override {}
-    void showProgress(int, int, int) override {}
-    void showActivity(const std::string&) override {}
-    void showBusy(bool) override {}
-    void showBusyPanel(bool) override {}
-    void showAlarm(bool) override {}
-    void showMode(int) override {}
-    void showCommands(const std::string&) override {}
-    void drainEvents() override {}
     void openFolder(const std::string& folder) override { openedFolders.push_back(folder); }
     void endApplication() override { ended = true; }
 };
