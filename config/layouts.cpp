@@ -53,7 +53,7 @@ const KeyDef kDiffideKeys[] = {
     {"txtJ02", Txt, "presente, delle somme di seguito indicate:"},
     {"txtJX", Num, "20"}, {"txtJ1Y", Num, "175"}, {"txtJ2Y", Num, "180"},
     {"txtK01", Txt, "Capitale"}, {"txtK02", Txt, "€"}, {"txtK1X", Num, "30"}, {"txtK2X", Num, "130"}, {"txtK3X", Num, "175"},
-    {"txtL01", Txt, "Interessi (ex art. 5 D. Lag. 231/2002)"}, {"txtL02", Txt, "€"},
+    {"txtL01", Txt, "Interessi (ex art. 5 D. Lgs. 231/2002)"}, {"txtL02", Txt, "€"},
     {"inLL1X", Num, "30"}, {"txtL2X", Num, "130"}, {"txtL3X", Num, "175"},
     {"txtM01", Txt, "Spese legali (ex art. 6 D. Lgs. 231/2002)"}, {"txtM02", Txt, "€"},
     {"txtM1X", Num, "30"}, {"txtM2X", Num, "130"}, {"txtM3X", Num, "175"},
@@ -132,7 +132,7 @@ const KeyDef kPreavvisiKeys[] = {
     {"txtE1T", Txt, "Oggetto: <b>Brix Italia Srl / $$CLIENTE$$</b>"},
     {"txtE2T", Txt, "<b>PREAVVISO AZIONE GIUDIZIARIA</b>"},
     {"txtE1X", Num, "20"}, {"txtE1Y", Num, "105"}, {"txtE1W", Num, "170"}, {"txtE1H", Num, "15"},
-    {"txtG1T", Txt, "La presente per segnalare che lo scrivente società <b>Brix Italia S.r.l.</b> ha incaricato il "
+    {"txtG1T", Txt, "La presente per segnalare che la scrivente società <b>Brix Italia S.r.l.</b> ha incaricato il "
                     "proprio legale di procedere al recupero del credito vantato nei Vostri confronti, pari ad un "
                     "importo complessivo di <b>Euro $$IMPORTO$$</b>."},
     {"txtG2T", Txt, "Il suddetto debito deriva dal mancato pagamento della/e fattura/e, di seguito elencata/e, oltre "

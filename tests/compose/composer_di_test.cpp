@@ -113,7 +113,7 @@ TEST_F(DiffideLetters, OnePageLetterPlacesEveryTextWhereTheLayoutSays) {
         {"Capitale", 30, 190, Align::Left, Face::Times},
         {"€", 130, 190, Align::Left, Face::Times},
         {"1.234,56", 175, 190, Align::Right, Face::Courier},
-        {"Interessi (ex art. 5 D. Lag. 231/2002)", 30, 197, Align::Left, Face::Times},
+        {"Interessi (ex art. 5 D. Lgs. 231/2002)", 30, 197, Align::Left, Face::Times},
         {"12,34", 175, 197, Align::Right, Face::Courier},
         {"Spese legali (ex art. 6 D. Lgs. 231/2002)", 30, 204, Align::Left, Face::Times},
         {"€", 130, 204, Align::Left, Face::Times},
