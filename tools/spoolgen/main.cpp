@@ -11,7 +11,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: tuk-spoolgen --kind DI|NE|PR|SA|PS|SA_ASC|PS_ASC [--documents N | --lines N]\n"
-                 "                    [--seed S] [--trimmed] [--out FILE]\n";
+                 "                    [--seed S] [--trimmed] [--extreme] [--out FILE]\n";
     return 2;
 }
 
@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
                 options.seed = std::stoull(value());
             else if (a == "--trimmed")
                 options.padDiffide = false;
+            else if (a == "--extreme")
+                options.extreme = true;
             else if (a == "--out")
                 out = value();
             else

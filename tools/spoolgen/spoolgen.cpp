@@ -37,6 +37,10 @@ constexpr std::array<Town, 8> kTowns = {{{"00100", "ROMA", "RM"},
 constexpr std::array<const char*, 4> kAgents = {"7A BIANCHI LUCA", "12 VERDI ANNA", "3B NERI PAOLO",
                                                 "21 GIALLI SARA"};
 
+// Every letter of Windows-1252, as UTF-8 text.
+constexpr std::string_view kLetters = "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿŠšŽžŒœŸƒªº";
+constexpr long long kMostCents = 99999999999; // 999.999.999,99
+
 class Writer {
 public:
     Writer(const Options& o) : rng_(o.seed), options_(o) {}
@@ -59,12 +63,30 @@ public:
         return options_.minLines > 0 ? lines_ < options_.minLines : written < options_.documents;
     }
 
+    bool extreme() const { return options_.extreme; }
+
+    // A 40-character text: the start, then the next letters of Windows-1252 in turn, then the end.
+    std::string longText(std::string start, std::string_view end) {
+        static const std::string letters = W(kLetters);
+        start += ' ';
+        while (start.size() + 1 + end.size() < 40) {
+            start += letters[letter_++ % letters.size()];
+            if (start.size() % 9 == 0) start += ' ';
+        }
+        start += ' ';
+        start += end;
+        start.resize(40, ' ');
+        return start;
+    }
+
     std::string name() {
+        if (extreme()) return longText(W(kSurnames[pick(kSurnames.size())]), "SRL");
         std::string n = W(kSurnames[pick(kSurnames.size())]);
         if (pick(3) == 0) return n + " " + W(kFirstNames[pick(kFirstNames.size())]);
         return n + " " + W(kForms[pick(kForms.size())]);
     }
     std::string street() {
+        if (extreme()) return longText(kStreets[pick(kStreets.size())], std::to_string(range(1, 180)));
         return std::string(kStreets[pick(kStreets.size())]) + " " + std::to_string(range(1, 180));
     }
     const Town& town() { return kTowns[pick(kTowns.size())]; }
@@ -81,7 +103,19 @@ public:
         std::string c = std::to_string(cents % 100);
         return grouped + "," + (c.size() < 2 ? "0" + c : c);
     }
-    long long cents() { return range(1500, 950000); }
+    long long cents() {
+        if (!extreme()) return range(1500, 950000);
+        // A document's first amount is half the limit, the others smaller: totals of up to 52 rows with
+        // interest and fees stay within 999.999.999,99.
+        if (firstAmount_) {
+            firstAmount_ = false;
+            return kMostCents / 2;
+        }
+        return static_cast<long long>(rng_() % static_cast<uint64_t>(kMostCents / 128)) + 1;
+    }
+    void newDocument() { firstAmount_ = true; }
+    // Invoices of a document: the usual count, or 45 and more.
+    int invoices(int lo, int hi) { return extreme() ? range(45, 52) : range(lo, hi); }
     std::string two(int v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
     std::string code(int digits) {
         std::string c;
@@ -97,6 +131,8 @@ private:
     Options options_;
     std::string out_;
     long long lines_ = 0;
+    size_t letter_ = 0;
+    bool firstAmount_ = true;
 };
 
 std::string rightTo(std::string text, std::string_view value, size_t column) {
@@ -131,17 +167,19 @@ void writeDiffide(Writer& w) {
     int docs = 0;
     while (w.more(docs)) {
         ++docs;
+        w.newDocument();
         std::string name = w.name(), street = w.street(), ref = w.code(6), agent = w.agent();
         const Town& t = w.town();
         std::string date = std::to_string(w.range(1, 28)) + "." + w.two(w.range(1, 12)) + ".23";
-        int invoices = w.pick(40) == 0 ? 0 : w.range(1, 24);
+        int invoices = w.extreme() ? w.invoices(1, 24) : w.pick(40) == 0 ? 0 : w.range(1, 24);
+        const int perPage = w.extreme() ? 30 : 8;
         diffideHeader(w, '1', name, street, t, date, ref, agent);
         long long total = 0;
         for (int i = 0; i < invoices; ++i) {
-            if (i > 0 && i % 8 == 0) {
+            if (i > 0 && i % perPage == 0) {
                 w.padded("");
                 w.padded("   Segue ./.");
-                diffideHeader(w, static_cast<char>('1' + i / 8), name, street, t, date, ref, agent);
+                diffideHeader(w, static_cast<char>('1' + i / perPage), name, street, t, date, ref, agent);
             }
             long long c = w.cents();
             total += c;
@@ -168,13 +206,14 @@ void writeNegoziazioni(Writer& w) {
     int docs = 0;
     while (w.more(docs)) {
         ++docs;
+        w.newDocument();
         const Town& t = w.town();
         w.padded("ragione sociale: " + w.name());
         w.padded("indirizzo     : " + w.street());
         w.padded("cap           : " + std::string(t.postcode));
         w.padded(W("località      : ") + W(t.name) + "   Prov.: " + t.province);
         w.padded("codice cliente: " + w.code(w.range(4, 6)));
-        int invoices = w.range(1, 5);
+        int invoices = w.invoices(1, 5);
         long long total = 0;
         std::vector<std::string> items;
         for (int i = 0; i < invoices; ++i) {
@@ -198,17 +237,18 @@ void writePreavvisi(Writer& w) {
     int docs = 0;
     while (w.more(docs)) {
         ++docs;
+        w.newDocument();
         const Town& t = w.town();
         std::string date = w.two(w.range(1, 28)) + "/" + w.two(w.range(1, 12)) + "/2023";
         w.line("P2K-PREAVVISO  " + fixed(w.name(), 44) + "   " + date);
         w.line("  " + w.street());
-        w.line(w.pick(3) == 0 ? "  c/o " + w.name() : "");
+        w.line(w.extreme() || w.pick(3) == 0 ? "  c/o " + w.name() : "");
         w.line("  " + std::string(t.postcode) + " " + W(t.name) + " (" + t.province + ")");
         w.line("Cod. cliente:  " + w.code(6));
         w.line("");
         // Every body line of a notice is one invoice row of the letter's table.
         long long total = 0;
-        int invoices = w.range(1, 6);
+        int invoices = w.invoices(1, 6);
         for (int i = 0; i < invoices; ++i) {
             long long c = w.cents();
             total += c;
@@ -257,6 +297,7 @@ void writeSolleciti(Writer& w) {
     int docs = 0;
     while (w.more(docs)) {
         ++docs;
+        w.newDocument();
         w.line("1");
         HostAddress a;
         hostAddress(w, a, true);
@@ -269,7 +310,7 @@ void writeSolleciti(Writer& w) {
         w.line(six + "di non tenere conto della presente.");
         w.line("");
         w.line(six + "DOCUMENTO                DEL       SCADENZA                   IMPORTO");
-        int items = w.pick(25) == 0 ? 20 : w.range(1, 12);
+        int items = w.extreme() ? w.invoices(1, 12) : w.pick(25) == 0 ? 20 : w.range(1, 12);
         long long total = 0;
         for (int i = 0; i < items; ++i) {
             long long c = w.cents();
@@ -282,7 +323,7 @@ void writeSolleciti(Writer& w) {
             item = rightTo(item, w.amount(c), 76) + " E";
             w.line(six + item);
         }
-        if (items < 20) {
+        if (items != 20) {
             w.line("+              ");
             w.line(rightTo(six, w.amount(total), 78));
             w.line("");
@@ -301,6 +342,7 @@ void writePromemoria(Writer& w) {
     int docs = 0;
     while (w.more(docs)) {
         ++docs;
+        w.newDocument();
         w.line("1");
         HostAddress a;
         hostAddress(w, a, false);
@@ -309,7 +351,7 @@ void writePromemoria(Writer& w) {
         w.line(six + "Gentile cliente,");
         w.line(six + "Le ricordiamo le prossime scadenze:");
         w.line(six + "DOCUMENTO           DATA        SCADENZA            IMPORTO");
-        int items = w.range(1, 15);
+        int items = w.invoices(1, 15);
         for (int i = 0; i < items; ++i) {
             w.line(six + "FATTURA N. " + fixed(std::to_string(w.range(1, 99999)), 8) + " 01/04/2023  " +
                    w.two(w.range(1, 28)) + "/06/2023  " + rightTo("", w.amount(w.cents()), 14));
@@ -337,6 +379,7 @@ void writeAsc(Writer& w, bool sollecito) {
     w.line("//C COPIE 1");
     while (w.more(docs)) {
         ++docs;
+        w.newDocument();
         const Town& t = w.town();
         std::string customer = w.code(6);
         if (sollecito) {
@@ -357,7 +400,7 @@ void writeAsc(Writer& w, bool sollecito) {
         w.line("@E");
         w.line("OGGETTO: ESTRATTO CONTO AL 15/05/2023");
         w.line("   OPERAZIONE@?10DATA@?10DARE@?10AVERE@?12SALDO");
-        int moves = w.range(1, 8);
+        int moves = w.invoices(1, 8);
         for (int i = 0; i < moves; ++i) {
             const char* label = i % 3 == 2 ? "NOTA ACCREDITO" : "FATTURA VENDITA";
             w.line(std::string(label) + " @?2001/0" + std::to_string(w.range(1, 9)) + "/2023@?37" +
