@@ -3,6 +3,7 @@
 // recipient's name, the amount and the invoice list put in through placeholders.
 
 #include "compose/run_frame.h"
+#include "pdf/writer.h"
 
 #include <array>
 #include <memory>
@@ -49,10 +50,23 @@ public:
 
 private:
     struct Layout;
+    // A part of the body on one page: its box top and height.
+    struct BodyPiece {
+        double top, height;
+    };
+    void setTags(pdf::pdfWRITER& w) const;
+    // Extra lines the subject takes beyond its first, measured.
+    int subjectExtraLines(const std::string& subject);
+    // The body split over pages, from its box top on the first page.
+    std::vector<BodyPiece> planBody(const std::string& body, double top);
+    void startContinuation(pdf::pdfWRITER& w, int page, int pages) const;
+    void pageEnd(pdf::pdfWRITER& w, int page, int pages) const;
+    void footer(pdf::pdfWRITER& w) const;
 
     Context& ctx_;
     std::unique_ptr<const Layout> layout_;
     std::array<std::string, kFields> fields_;
+    pdf::pdfWRITER measure_; // lays out rich boxes without a page, to plan where they go
 };
 
 // Composes every processed NEGOZIAZIONI document of the model.

@@ -3,6 +3,8 @@
 #include "common/cp1252.h"
 #include "common/operator.h"
 #include "common/text.h"
+#include "compose/letter_parts.h"
+#include "compose/page_flow.h"
 #include "config/context.h"
 #include "config/work_paths.h"
 #include "pdf/writer.h"
@@ -12,40 +14,30 @@ namespace tuk {
 
 namespace {
 
-constexpr int kLeft = 1, kRight = 2, kCentre = 4;
-constexpr int kPlain = 0, kBold = 1, kItalic = 2, kUnderlined = 4, kBoldUnderlined = 5;
-constexpr int kBoxLeft = 1, kBoxCentred = 4, kBoxJustified = 64;
-constexpr int kNoFrame = 1;
 constexpr float kLinePitch = 5;
 constexpr float kLabelBelowAmount = 0.5f;
-constexpr std::string_view kFieldSeparator = "\xA7"; // "§"
 const std::string kBreak = "\r\n";
 const std::string kSpacer = "\r\n<w>____</w>\r\n";
-
-struct Point {
-    float x = 0, y = 0;
-};
-struct Box {
-    float x = 0, y = 0, w = 0, h = 0;
-};
+// Lines of the address block end here.
+constexpr double kRightMargin = 195;
+// Continuation pages: the page label and the table headings below the first title line.
+constexpr Point kPageLabelTop{20, 80};
+constexpr float kContinuationTableY = 90;
+// Invoice rows of a page that does not end the letter stay above this; its label stands below.
+constexpr float kRowBottom = 278;
+constexpr Point kPageLabelBottom{20, 287};
+// Room between the expenses line and the notice box.
+constexpr float kAboveNotice = 2;
 
 } // namespace
 
 // The PREAVVISI layout settings, resolved once per run.
-struct PreavvisiComposer::Layout {
-    explicit Layout(const SettingsGroup& g) : g_(g) {}
-    float n(const char* key) const { return g_.number(key); }
-    const std::string& t(const char* key) const { return g_.text(key); }
-    Point p(const char* x, const char* y) const { return {n(x), n(y)}; }
-    Box b(const char* x, const char* y, const char* w, const char* h) const {
-        return {n(x), n(y), n(w), n(h)};
-    }
+struct PreavvisiComposer::Layout : LayoutKeys {
+    explicit Layout(const SettingsGroup& g) : LayoutKeys(g) {}
 
-    const SettingsGroup& g_;
     std::string f1 = t("fntZ01"), f2 = t("fntZ02"), f3 = t("fntZ03");
     float step = n("stpZ02");
-    Point fold1a = p("txtZ1X1", "txtZ1Y1"), fold1b = p("txtZ1X2", "txtZ1Y2");
-    Point fold2a = p("txtZ2X1", "txtZ2Y1"), fold2b = p("txtZ2X2", "txtZ2Y2");
+    FoldMarks folds = LayoutKeys::folds("txt");
     std::string title1 = t("intA1T"), title2 = t("intA2T");
     Point title1At = p("intA1X", "intA1Y"), title2At = p("intA2X", "intA2Y");
     std::string salutation = t("indBT1");
@@ -73,7 +65,10 @@ struct PreavvisiComposer::Layout {
 };
 
 PreavvisiComposer::PreavvisiComposer(Context& ctx)
-    : ctx_(ctx), layout_(std::make_unique<Layout>(ctx.preavvisi)) {}
+    : ctx_(ctx), layout_(std::make_unique<Layout>(ctx.preavvisi)) {
+    setupWriter(measure_, "");
+    setTags(measure_);
+}
 PreavvisiComposer::~PreavvisiComposer() = default;
 
 std::string PreavvisiComposer::docTitle() const {
@@ -144,11 +139,12 @@ size_t PreavvisiComposer::gather(const Model& model, size_t start,
 }
 
 std::string PreavvisiComposer::subjectText() const {
-    return replaceAll(layout_->subject1, "$$CLIENTE$$", notice_.name) + kBreak + layout_->subject2;
+    return replaceAll(layout_->subject1, "$$CLIENTE$$", richLiteral(notice_.name)) + kBreak +
+           layout_->subject2;
 }
 
 std::string PreavvisiComposer::bodyText() const {
-    return replaceAll(layout_->body1, "$$IMPORTO$$", notice_.total) + kSpacer + layout_->body2;
+    return replaceAll(layout_->body1, "$$IMPORTO$$", richLiteral(notice_.total)) + kSpacer + layout_->body2;
 }
 
 // The extra blanks stand in for the last character, which a rich box never draws.
@@ -199,68 +195,128 @@ bool PreavvisiComposer::invoiceFields(std::string_view row, std::vector<std::str
     return fields.size() == 5;
 }
 
-void PreavvisiComposer::draw(pdf::pdfWRITER& w) {
+void PreavvisiComposer::setTags(pdf::pdfWRITER& w) const {
     const Layout& L = *layout_;
-    w.BeginPage();
     w.SetTextTag("w", L.f1, 12, -1, 0, "White", "%0");
     w.SetTextTag("b", "", 12, kBold, 0, "", "");
     w.SetTextTag("i", "", 12, kItalic, 0, "", "");
     w.SetTextTag("u", "", 12, kUnderlined, 0, "", "");
     w.SetTextTag("c", "", 12, kUnderlined, 0, "", "");
-    w.DrawLine(L.fold1a.x, L.fold1a.y, L.fold1b.x, L.fold1b.y, 0);
-    w.DrawLine(L.fold2a.x, L.fold2a.y, L.fold2b.x, L.fold2b.y, 0);
+    defineLiteralTag(w);
+}
+
+float PreavvisiComposer::subjectOverflow(const std::string& subject) {
+    const Layout& L = *layout_;
+    const Box& box = L.subjectBox;
+    measure_.setFONT(L.f1, 12, kBoldUnderlined, 0);
+    measure_.SetBoxStyle(1, 0, 0, 0, 0, 0, 15, 0);
+    // One line more at a time until the whole subject fits.
+    const float line = static_cast<float>(measure_.GetTextHeight());
+    float more = 0;
+    while (more < 10 * line &&
+           !measure_.DrawTextRich(box.x, box.y, box.w, box.h + more, subject, kBoxLeft, kNoFrame).empty())
+        more += line;
+    return more;
+}
+
+void PreavvisiComposer::headings(pdf::pdfWRITER& w, float y) const {
+    const Layout& L = *layout_;
+    w.setFONT(L.f1, 10, kPlain, 0);
+    w.DrawText(L.headingX[0], y, L.heading[0], kLeft);
+    for (int c = 1; c < 5; ++c)
+        w.DrawText(L.headingX[c], y, L.heading[c], kCentre);
+}
+
+void PreavvisiComposer::draw(pdf::pdfWRITER& w) {
+    const Layout& L = *layout_;
+    w.BeginPage();
+    setTags(w);
+    L.folds.draw(w);
 
     w.setFONT(L.f1, 32, kBold, 0);
     w.DrawText(L.title1At.x, L.title1At.y, L.title1, kLeft);
     w.setFONT(L.f1, 24, kBoldUnderlined, 0);
     w.DrawText(L.title2At.x, L.title2At.y, L.title2, kLeft);
 
-    // Address block: the name (and a second name line when there is one) in bold, 5 mm apart.
+    // Address block: the name (and a second name line when there is one) in bold, 5 mm apart; a line too
+    // long for the margin is condensed or continues on the next line.
     w.setFONT(L.f3, 12, kPlain, 0);
     w.DrawText(L.addressX, L.salutationY, L.salutation, kLeft);
+    auto line = [&](int n, const std::string& text) {
+        return drawFitted(w, L.addressX, L.nameY + kLinePitch * n, text, kRightMargin, kLinePitch, &notes);
+    };
     int n = 0;
     w.setFONT(L.f3, 12, kBold, 0);
-    w.DrawText(L.addressX, L.nameY + kLinePitch * n++, notice_.name, kLeft);
-    if (!notice_.secondName.empty())
-        w.DrawText(L.addressX, L.nameY + kLinePitch * n++, notice_.secondName, kLeft);
+    n += line(n, notice_.name);
+    if (!notice_.secondName.empty()) n += line(n, notice_.secondName);
     w.setFONT(L.f3, 12, kPlain, 0);
-    w.DrawText(L.addressX, L.nameY + kLinePitch * n++, notice_.address1, kLeft);
-    w.DrawText(L.addressX, L.nameY + kLinePitch * n,
-               notice_.postcodeTown + " " + notice_.address2 + " " + notice_.province, kLeft);
+    n += line(n, notice_.address1);
+    line(n, notice_.postcodeTown + " " + notice_.address2 + " " + notice_.province);
 
     w.setFONT(L.f1, 12, kPlain, 0);
     w.DrawText(L.placeAt.x, L.placeAt.y, L.place + " " + notice_.date, kLeft);
     w.DrawText(L.referenceAt.x, L.referenceAt.y, L.reference + " " + notice_.customer, kLeft);
 
+    // A subject of more lines than its box moves the body and the table down.
+    const std::string subject = subjectText();
+    const float down = subjectOverflow(subject);
     w.SetBoxStyle(1, 0, 0, 0, 0, 0, 15, 0);
     w.setFONT(L.f1, 12, kBoldUnderlined, 0);
-    w.DrawTextRich(L.subjectBox.x, L.subjectBox.y, L.subjectBox.w, L.subjectBox.h, subjectText(), kBoxLeft,
+    w.DrawTextRich(L.subjectBox.x, L.subjectBox.y, L.subjectBox.w, L.subjectBox.h + down, subject, kBoxLeft,
                    kNoFrame);
     w.SetBoxStyle(1, 10, 0, 0, 0, 0, 15, 0);
     w.setFONT(L.f1, 12, kPlain, 0);
-    w.DrawTextRich(L.bodyBox.x, L.bodyBox.y, L.bodyBox.w, L.bodyBox.h, bodyText(), kBoxJustified, kNoFrame);
+    w.DrawTextRich(L.bodyBox.x, L.bodyBox.y + down, L.bodyBox.w, L.bodyBox.h, bodyText(), kBoxJustified,
+                   kNoFrame);
 
     w.SetBoxStyle(1, 0, 0, 0, 0, 0, 15, 0);
-    w.setFONT(L.f1, 10, kPlain, 0);
-    w.DrawText(L.headingX[0], L.tableY, L.heading[0], kLeft);
-    for (int c = 1; c < 5; ++c)
-        w.DrawText(L.headingX[c], L.tableY, L.heading[c], kCentre);
+    const float firstTableY = L.tableY + down;
+    headings(w, firstTableY);
+
+    // The rows over pages: the interest and expenses lines two and three steps under the last row, all
+    // above the notice box on the page that ends the letter.
+    const float noticeTop = L.noticeBox.y - kAboveNotice;
+    const int rowCount = static_cast<int>(notice_.invoices.size());
+    const std::vector<int> split = splitRows(rowCount, rowsFitting(firstTableY, L.step, kRowBottom),
+                                             rowsFitting(firstTableY, L.step, noticeTop) - 3,
+                                             rowsFitting(kContinuationTableY, L.step, kRowBottom),
+                                             rowsFitting(kContinuationTableY, L.step, noticeTop) - 3);
+    const int pages = static_cast<int>(split.size());
+    if (pages > 1) notes.note(LetterNote::AddedPage);
 
     static constexpr int kAlign[5] = {kCentre, kCentre, kRight, kCentre, kRight};
-    w.setFONT(L.f2, 11, kBold, 0);
     std::vector<std::string> fields;
-    const size_t rows = notice_.invoices.size();
-    for (size_t k = 1; k <= rows; ++k) {
-        const std::string& row = notice_.invoices[k - 1];
-        if (row.empty()) continue;
-        if (!invoiceFields(row, fields)) ctx_.op.message("Matrice di dati errata", "ERRORE!", Icon::Error);
-        const float y = L.tableY + L.step * static_cast<float>(k);
-        for (size_t c = 0; c < 5 && c < fields.size(); ++c)
-            w.DrawText(L.valueX[c], y, fields[c], kAlign[c]);
+    size_t row = 0;
+    float tableY = firstTableY;
+    int onPage = 0;
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1) {
+            w.setFONT(L.f1, 12, kPlain, 0);
+            w.DrawText(kPageLabelBottom.x, kPageLabelBottom.y, pageLabel(page - 1, pages), kLeft);
+            w.EndPage();
+            w.BeginPage();
+            w.setFONT(L.f1, 32, kBold, 0);
+            w.DrawText(L.title1At.x, L.title1At.y, L.title1, kLeft);
+            w.setFONT(L.f1, 12, kPlain, 0);
+            w.DrawText(kPageLabelTop.x, kPageLabelTop.y, pageLabel(page, pages), kLeft);
+            tableY = kContinuationTableY;
+            headings(w, tableY);
+        }
+        w.setFONT(L.f2, 11, kBold, 0);
+        onPage = split[static_cast<size_t>(page - 1)];
+        for (int k = 1; k <= onPage; ++k, ++row) {
+            const std::string& text = notice_.invoices[row];
+            if (text.empty()) continue;
+            if (!invoiceFields(text, fields))
+                ctx_.op.message("Matrice di dati errata", "ERRORE!", Icon::Error);
+            const float y = tableY + L.step * static_cast<float>(k);
+            for (size_t c = 0; c < 5 && c < fields.size(); ++c)
+                w.DrawText(L.valueX[c], y, fields[c], kAlign[c]);
+        }
     }
 
-    const float m = static_cast<float>(rows);
-    const float expensesY = L.tableY + L.step * (m + 3), interestY = L.tableY + L.step * (m + 2);
+    const float m = static_cast<float>(onPage);
+    const float expensesY = tableY + L.step * (m + 3), interestY = tableY + L.step * (m + 2);
     w.setFONT(L.f1, 10, kPlain, 0);
     w.DrawText(L.expensesLabelX, expensesY + kLabelBelowAmount, L.expensesLabel, kLeft);
     w.setFONT(L.f2, 11, kBold, 0);

@@ -3,6 +3,7 @@
 // paragraphs and the invoice rows of the notice placed by the table step.
 
 #include "compose/run_frame.h"
+#include "pdf/writer.h"
 
 #include <memory>
 #include <string>
@@ -52,10 +53,15 @@ public:
 
 private:
     struct Layout;
+    void setTags(pdf::pdfWRITER& w) const;
+    // How much taller than its box the subject is, measured.
+    float subjectOverflow(const std::string& subject);
+    void headings(pdf::pdfWRITER& w, float y) const;
 
     Context& ctx_;
     std::unique_ptr<const Layout> layout_;
     Notice notice_;
+    pdf::pdfWRITER measure_; // lays out rich boxes without a page, to plan where they go
 };
 
 // Composes every processed PREAVVISI document of the model.

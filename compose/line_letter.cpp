@@ -13,10 +13,6 @@ PictureBox pictureBox(const SettingsGroup& o, std::string_view file, std::string
             o.number(p + "HEIGHT")};
 }
 
-void drawPicture(pdf::pdfWRITER& writer, const PictureBox& box) {
-    writer.DrawImage(box.file, box.left, box.top, box.width, box.height, 1, "", false);
-}
-
 } // namespace
 
 LineLetterLayout LineLetterLayout::fromOptions(const SettingsGroup& o) {

@@ -3,6 +3,8 @@
 // sender-address pictures, the text block's origin, the two line spacings and the font, all read from the
 // main options.
 
+#include "compose/letter_parts.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,11 +14,6 @@ class SettingsGroup;
 namespace pdf {
 class pdfWRITER;
 }
-
-struct PictureBox {
-    std::string file;
-    double left = 0, top = 0, width = 0, height = 0;
-};
 
 struct LineLetterLayout {
     PictureBox logo, address;

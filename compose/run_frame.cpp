@@ -122,8 +122,8 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     if (!chooseFolder(ctx, composer.outputFolder(), autoDIR, result.folder)) return result;
 
     const DateTime now = ctx.clock.now();
-    const std::string stem = composer.kindCode() + "_" + formatDateTime(now, "yyyy-MM-dd") + "_" +
-                             formatDateTime(now, "hhmmss");
+    const std::string stem =
+        composer.kindCode() + "_" + formatDateTime(now, "yyyy-MM-dd") + "_" + formatDateTime(now, "hhmmss");
     result.csvFile = result.folder + stem + "_000000.csv";
     result.logFile = result.folder + stem + "_000000.log";
 
@@ -167,10 +167,12 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
                                  safeNamePart(formatCodeText(composer.codeSource(), 6));
         std::string name = base + ".pdf";
         // Two documents of one run never share a file.
-        for (int n = 2; namesOfRun.count(name); ++n) name = base + "_" + std::to_string(n) + ".pdf";
+        for (int n = 2; namesOfRun.count(name); ++n)
+            name = base + "_" + std::to_string(n) + ".pdf";
         namesOfRun.insert(name);
 
         writer.BeginDoc(name);
+        composer.notes.begin(soloFILE(name));
         composer.draw(writer);
         if (!writer.EndDoc()) {
             failedFile = name;
@@ -205,7 +207,8 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     }
     if (!writeTextFile(result.csvFile, csv)) {
         failedFile = result.csvFile;
-    } else if (!writeTextFile(result.logFile, runLog("NESSUN ERRORE", lastPdf, result.csvFile))) {
+    } else if (!writeTextFile(result.logFile, runLog("NESSUN ERRORE", lastPdf, result.csvFile) +
+                                                  composer.notes.runLogLines())) {
         failedFile = result.logFile;
     }
     if (!failedFile.empty()) {
@@ -218,7 +221,9 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     const double rate = result.seconds > 0 ? result.pdfCount / result.seconds : 0.0;
     ctx.setStatusText(1, "lavoro terminato - " + std::to_string(result.pdfCount) + " PDF in " +
                              formatFixed(result.seconds, 2, ctx.regional) + " secondi (" +
-                             formatFixed(rate, 2, ctx.regional) + " pdf/sec)");
+                             formatFixed(rate, 2, ctx.regional) + " pdf/sec)" +
+                             composer.notes.statusSuffix());
+    composer.notes.log(ctx);
     ctx.setStatusText(2, formatGrouped(result.pdfCount, ctx.regional));
     result.outcome = RunOutcome::Done;
     finishRun(ctx, result);
@@ -287,7 +292,8 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
             if (composer.csvIncludes(r)) csv += csvLine(model.recipients[r], 7);
         if (!writeTextFile(result.csvFile, csv))
             failedFile = result.csvFile;
-        else if (!writeTextFile(result.logFile, runLog(composer.firstLogLine(), pdfFile, result.csvFile)))
+        else if (!writeTextFile(result.logFile, runLog(composer.firstLogLine(), pdfFile, result.csvFile) +
+                                                    composer.notes.runLogLines()))
             failedFile = result.logFile;
     }
     ctx.op.showBusyPanel(false);
@@ -300,7 +306,8 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
 
     ctx.setProgressValue(rows);
     ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
-    ctx.setStatusText(1, "lavoro terminato");
+    ctx.setStatusText(1, "lavoro terminato" + composer.notes.statusSuffix());
+    composer.notes.log(ctx);
     result.outcome = RunOutcome::Done;
     finishRun(ctx, result);
     return result;

@@ -3,6 +3,8 @@
 // progress, the writer set-up, the document walk, the CSV and run log, the closing status text, the archive
 // step and opening the folder. A composer supplies only what its kind puts on the pages.
 
+#include "compose/letter_notes.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -61,6 +63,9 @@ public:
 
     // Draws the gathered document; BeginDoc and EndDoc are the frame's.
     virtual void draw(pdf::pdfWRITER& writer) = 0;
+
+    // What the letters needed beyond their layout; the frame begins each document's notes.
+    LetterNotes notes;
 };
 
 // SOLLECITI and PROMEMORIA: one PDF for the whole run.
@@ -78,6 +83,9 @@ public:
     virtual int documents() const = 0;
     // Whether recipient row `i` goes to the CSV.
     virtual bool csvIncludes(size_t recipient) const = 0;
+
+    // What the letters needed beyond their layout; the composer begins each document's notes.
+    LetterNotes notes;
 };
 
 // The writer set-up every composer applies, in order.

@@ -38,7 +38,8 @@ constexpr std::array<const char*, 4> kAgents = {"7A BIANCHI LUCA", "12 VERDI ANN
                                                 "21 GIALLI SARA"};
 
 // Every letter of Windows-1252, as UTF-8 text.
-constexpr std::string_view kLetters = "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿŠšŽžŒœŸƒªº";
+constexpr std::string_view kLetters =
+    "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿŠšŽžŒœŸƒªº";
 constexpr long long kMostCents = 99999999999; // 999.999.999,99
 
 class Writer {
