@@ -3,38 +3,23 @@
 #include "common/cp1252.h"
 #include "common/operator.h"
 #include "common/text.h"
+#include "compose/letter_parts.h"
+#include "compose/page_flow.h"
 #include "config/context.h"
 #include "config/work_paths.h"
 #include "pdf/writer.h"
 
 namespace tuk {
 
-namespace {
-
-constexpr int kLeft = 1, kRight = 2, kCentre = 4;
-constexpr int kPlain = 0, kBold = 1, kBoldUnderlined = 5;
-constexpr std::string_view kFieldSeparator = "\xA7"; // "§"
-
-struct Point {
-    float x = 0, y = 0;
-};
-
-} // namespace
-
 // The DIFFIDE layout settings, resolved once per run.
-struct DiffideComposer::Layout {
-    explicit Layout(const SettingsGroup& g) : g_(g) {}
-    float n(const char* key) const { return g_.number(key); }
-    const std::string& t(const char* key) const { return g_.text(key); }
-    Point p(const char* x, const char* y) const { return {n(x), n(y)}; }
+struct DiffideComposer::Layout : LayoutKeys {
+    explicit Layout(const SettingsGroup& g) : LayoutKeys(g) {}
 
-    const SettingsGroup& g_;
     std::string f1 = t("fntZ01"), f2 = t("fntZ02"), f3 = t("fntZ03");
     float step = n("stpZ02");
-    Point fold1a = p("intZ1X1", "intZ1Y1"), fold1b = p("intZ1X2", "intZ1Y2");
-    Point fold2a = p("intZ2X1", "intZ2Y1"), fold2b = p("intZ2X2", "intZ2Y2");
-    std::string head1 = t("intA01"), head2 = t("intA02");
-    float headL = n("intA0L"), headT = n("intA0T"), headW = n("intA0W"), headH = n("intA0H");
+    FoldMarks folds = LayoutKeys::folds("int");
+    PictureBox head1 = picture("intA01", "intA0L", "intA0T", "intA0W", "intA0H");
+    PictureBox head2 = picture("intA02", "intA0L", "intA0T", "intA0W", "intA0H");
     float addressX = n("indBX");
     float addressY[4] = {n("indB1Y"), n("indB2Y"), n("indB3Y"), n("indB4Y")};
     Point place = p("txtCX", "txtCY"), customer = p("txtDX", "txtDY"), agent = p("txtFX", "txtFY");
@@ -60,9 +45,7 @@ struct DiffideComposer::Layout {
     Point greetingAt = p("txtPX", "txtPY");
     std::string signatureName = t("txtQ01");
     Point signatureNameAt = p("txtQX", "txtQY");
-    std::string signature = t("difQI1");
-    float signatureL = n("txtQ1X"), signatureT = n("txtQ1Y"), signatureW = n("txtQ1W"),
-          signatureH = n("txtQ1H");
+    PictureBox signature = picture("difQI1", "txtQ1X", "txtQ1Y", "txtQ1W", "txtQ1H");
     std::string notes[5] = {t("txtR01"), t("txtR02"), t("txtR03"), t("txtR04"), t("txtR05")};
     float notesY[5] = {n("txtR1Y"), n("txtR2Y"), n("txtR3Y"), n("txtR4Y"), n("txtR5Y")};
     std::string footerLine = t("txtS01");
@@ -79,12 +62,13 @@ constexpr float kFollowingTableY = 90;
 constexpr float kPageLabelBelowRequest = 20;
 constexpr float kNotesX = 24, kNotesFrameX = 20, kNotesFrameY = 250, kNotesFrameW = 170, kNotesFrameH = 28;
 constexpr float kWarningX = 20, kIntroX = 20;
-
-std::string pageLabel(int page, int pages, bool follows) {
-    std::string label = "pagina " + std::to_string(page) + "/" + std::to_string(pages);
-    if (follows) label += " ...segue";
-    return label;
-}
+// Address lines end here; a longer line is condensed or continues 5 mm lower.
+constexpr double kRightMargin = 195;
+constexpr double kAddressPitch = 5;
+// Invoice rows stay this far above the page label (on a page that more pages follow) or above the request
+// to pay (on the page that ends the letter).
+constexpr float kAboveNextText = 5;
+constexpr double kCellGap = 1;
 
 } // namespace
 
@@ -100,9 +84,9 @@ std::string DiffideComposer::outputFolder() const {
 }
 
 std::vector<RequiredPicture> DiffideComposer::requiredPictures() const {
-    return {{layout_->head1, W("Manca l'immagine dell'header (1)!")},
-            {layout_->head2, W("Manca l'immagine dell'header (2)!")},
-            {layout_->signature, W("Manca l'immagine della firma!")}};
+    return {{layout_->head1.file, W("Manca l'immagine dell'header (1)!")},
+            {layout_->head2.file, W("Manca l'immagine dell'header (2)!")},
+            {layout_->signature.file, W("Manca l'immagine della firma!")}};
 }
 
 size_t DiffideComposer::gather(const Model& model, size_t start, const std::function<void(size_t)>& scanned) {
@@ -133,11 +117,59 @@ std::string DiffideComposer::codeSource() const {
     return line.size() < 6 ? std::string("000000") : std::string(line.substr(line.size() - 6));
 }
 
-void DiffideComposer::draw(pdf::pdfWRITER& w) {
+void DiffideComposer::planPages() {
     const Layout& L = *layout_;
-    page_ = 0;
+    breaks_.clear();
+    const float labelY = L.requestY[0] + kPageLabelBelowRequest - kAboveNextText;
+    const float closingY = L.requestY[0] - kAboveNextText;
+    // Each spool page's invoice rows; the last spool page also carries the closing blocks.
+    bool firstPage = true;
+    std::vector<size_t> invoices;
+    auto split = [&](bool last) {
+        const float top = firstPage ? L.tableY : kFollowingTableY;
+        const int first = rowsFitting(top, L.step, labelY);
+        const int further = rowsFitting(kFollowingTableY, L.step, labelY);
+        const std::vector<int> pages = splitRows(
+            static_cast<int>(invoices.size()), first, last ? rowsFitting(top, L.step, closingY) : first,
+            further, last ? rowsFitting(kFollowingTableY, L.step, closingY) : further);
+        size_t at = 0;
+        for (size_t p = 0; p + 1 < pages.size(); ++p) {
+            at += static_cast<size_t>(pages[p]);
+            breaks_.push_back(invoices[at]);
+        }
+        pages_ += static_cast<int>(pages.size()) - 1;
+        invoices.clear();
+        firstPage = false;
+    };
+    bool started = false;
     for (size_t r = 0; r < rows_.size(); ++r) {
         std::string_view text = rows_[r].text;
+        if (isDocumentStart(text)) {
+            started = true;
+        } else if (isPageStart(text)) {
+            if (started) split(false);
+            started = true;
+        } else if (isDocumentEnd(text)) {
+            break;
+        } else if (rows_[r].code == RowCode::difI01) {
+            invoices.push_back(r);
+        }
+    }
+    if (started) split(true);
+}
+
+void DiffideComposer::draw(pdf::pdfWRITER& w) {
+    const Layout& L = *layout_;
+    planPages();
+    if (!breaks_.empty()) notes.note(LetterNote::AddedPage);
+    page_ = 0;
+    size_t nextBreak = 0;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        std::string_view text = rows_[r].text;
+        if (nextBreak < breaks_.size() && breaks_[nextBreak] == r) {
+            ++nextBreak;
+            followingPage(w);
+        }
         if (isDocumentStart(text)) {
             firstPage(w);
             continue;
@@ -156,11 +188,15 @@ void DiffideComposer::draw(pdf::pdfWRITER& w) {
         case RowCode::difB01:
             if (!first) break;
             w.setFONT(L.f3, 11, kPlain, 0);
-            // This row and the three after it, whatever their codes, up to a page or document marker.
-            for (size_t line = 0; line < 4 && r < rows_.size(); ++line, ++r) {
+            // This row and the three after it, whatever their codes, up to a page or document marker; a line
+            // broken at the margin moves the ones under it down.
+            for (size_t line = 0, more = 0; line < 4 && r < rows_.size(); ++line, ++r) {
                 std::string_view address = rows_[r].text;
                 if (line > 0 && (isPageStart(address) || isDocumentEnd(address))) break;
-                w.DrawText(L.addressX, L.addressY[line], address, kLeft);
+                const double y =
+                    more ? L.addressY[line] + kAddressPitch * static_cast<double>(more) : L.addressY[line];
+                more += static_cast<size_t>(
+                    drawFitted(w, L.addressX, y, address, kRightMargin, kAddressPitch, &notes) - 1);
             }
             --r;
             break;
@@ -204,9 +240,8 @@ void DiffideComposer::firstPage(pdf::pdfWRITER& w) {
     page_ = 1;
     w.BeginPage();
     y_ = L.tableY;
-    w.DrawLine(L.fold1a.x, L.fold1a.y, L.fold1b.x, L.fold1b.y, 0);
-    w.DrawLine(L.fold2a.x, L.fold2a.y, L.fold2b.x, L.fold2b.y, 0);
-    w.DrawImage(L.head1, L.headL, L.headT, L.headW, L.headH, 1, "", false);
+    L.folds.draw(w);
+    drawPicture(w, L.head1);
     w.setFONT(L.f1, 12, kBoldUnderlined, 0);
     w.DrawText(L.subjectAt.x, L.subjectAt.y, L.subject, kLeft);
     headings(w, L.tableY);
@@ -220,14 +255,14 @@ void DiffideComposer::followingPage(pdf::pdfWRITER& w) {
     const Layout& L = *layout_;
     if (page_ > 0) {
         w.setFONT(L.f1, 12, kPlain, 0);
-        w.DrawText(L.requestX, L.requestY[0] + kPageLabelBelowRequest, pageLabel(page_, pages_, true), kLeft);
+        w.DrawText(L.requestX, L.requestY[0] + kPageLabelBelowRequest, pageLabel(page_, pages_), kLeft);
         w.EndPage();
     }
     w.BeginPage();
     ++page_;
-    w.DrawImage(L.head2, L.headL, L.headT, L.headW, L.headH, 1, "", false);
+    drawPicture(w, L.head2);
     w.setFONT(L.f1, 12, kPlain, 0);
-    w.DrawText(kPageLabelTop.x, kPageLabelTop.y, pageLabel(page_, pages_, page_ != pages_), kLeft);
+    w.DrawText(kPageLabelTop.x, kPageLabelTop.y, pageLabel(page_, pages_), kLeft);
     y_ = kFollowingTableY;
     headings(w, kFollowingTableY);
     footer(w);
@@ -263,8 +298,9 @@ void DiffideComposer::invoice(pdf::pdfWRITER& w, std::string_view row) {
         // Draw what the row has, column by column; a row without the leading separator starts at once.
         from = !fields.empty() && fields[0].empty() ? 1 : 0;
     }
+    double end = 0; // where the previous cell ends, with a small gap
     for (size_t c = 0; c < 5 && from + c < fields.size(); ++c)
-        w.DrawText(L.valueX[c], y_, fields[from + c], kAlign[c]);
+        end = drawCell(w, L.valueX[c], y_, fields[from + c], kAlign[c], end, &notes) + kCellGap;
 }
 
 void DiffideComposer::totals(pdf::pdfWRITER& w, std::string_view capital) const {
@@ -288,7 +324,7 @@ void DiffideComposer::closing(pdf::pdfWRITER& w) const {
     w.DrawText(kWarningX, L.warningY[0], L.warning[0], kLeft);
     w.DrawText(kWarningX, L.warningY[1], L.warning[1], kLeft);
     w.DrawText(L.greetingAt.x, L.greetingAt.y, L.greeting, kLeft);
-    w.DrawImage(L.signature, L.signatureL, L.signatureT, L.signatureW, L.signatureH, 1, "", false);
+    drawPicture(w, L.signature);
     w.DrawText(L.signatureNameAt.x, L.signatureNameAt.y, L.signatureName, kCentre);
     w.EndPage();
 }

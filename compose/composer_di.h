@@ -39,6 +39,8 @@ private:
     };
 
     std::string_view rowAt(size_t index) const { return index < rows_.size() ? rows_[index].text : ""; }
+    // Rows before which an added page starts, where a spool page holds more invoices than its page takes.
+    void planPages();
     void firstPage(pdf::pdfWRITER& w);
     void followingPage(pdf::pdfWRITER& w);
     void headings(pdf::pdfWRITER& w, float y) const;
@@ -53,6 +55,7 @@ private:
     int page_ = 0;  // i: the page being drawn
     int pages_ = 0; // j: pages of the document
     float y_ = 0;   // baseline of the last invoice row
+    std::vector<size_t> breaks_;
 };
 
 // Composes every processed DIFFIDE document of the model.

@@ -28,6 +28,7 @@ constexpr float kRowBottom = 278;
 constexpr Point kPageLabelBottom{20, 287};
 // Room between the expenses line and the notice box.
 constexpr float kAboveNotice = 2;
+constexpr double kCellGap = 1;
 
 } // namespace
 
@@ -310,8 +311,9 @@ void PreavvisiComposer::draw(pdf::pdfWRITER& w) {
             if (!invoiceFields(text, fields))
                 ctx_.op.message("Matrice di dati errata", "ERRORE!", Icon::Error);
             const float y = tableY + L.step * static_cast<float>(k);
+            double end = 0; // where the previous cell ends, with a small gap
             for (size_t c = 0; c < 5 && c < fields.size(); ++c)
-                w.DrawText(L.valueX[c], y, fields[c], kAlign[c]);
+                end = drawCell(w, L.valueX[c], y, fields[c], kAlign[c], end, &notes) + kCellGap;
         }
     }
 

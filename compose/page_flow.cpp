@@ -119,4 +119,20 @@ int drawFitted(pdf::pdfWRITER& w, double x, double y, std::string_view text, dou
     return static_cast<int>(lines.size());
 }
 
+double drawCell(pdf::pdfWRITER& w, double x, double y, std::string_view text, int align, double left,
+                LetterNotes* notes) {
+    const double width = w.GetTextWidth(text);
+    const double start = align == kRight ? x - width : align == kCentre ? x - width / 2 : x;
+    if (align != kRight || start >= left || x <= left) {
+        w.DrawText(x, y, text, align);
+        return start + width;
+    }
+    if (notes) notes->note(LetterNote::Condensed);
+    const double scale = std::max((x - left) / width, kMinCondense);
+    w.BeginSpace(x - width * scale, y, scale, 1, 0);
+    w.DrawText(0, 0, text, kLeft);
+    w.EndSpace();
+    return x;
+}
+
 } // namespace tuk

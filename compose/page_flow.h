@@ -61,4 +61,10 @@ std::vector<std::string> breakToWidth(const pdf::pdfWRITER& writer, std::string_
 int drawFitted(pdf::pdfWRITER& writer, double x, double y, std::string_view text, double right, double pitch,
                LetterNotes* notes);
 
+// Draws a table cell at (x, y) in the writer's current font with DrawText's alignment; a right-aligned cell
+// that would reach left of `left` (the previous cell's end) is condensed towards x. Returns where it ends
+// on the right.
+double drawCell(pdf::pdfWRITER& writer, double x, double y, std::string_view text, int align, double left,
+                LetterNotes* notes);
+
 } // namespace tuk
