@@ -31,8 +31,42 @@ std::string PromemoriaComposer::outputFolder() const {
 
 void PromemoriaComposer::begin(pdf::pdfWRITER&) {
     documents_ = 0;
-    inDocument_ = skipNext_ = false;
+    inDocument_ = false;
+    lines_.skipNext = false;
     printed_.clear();
+}
+
+// The spacing rules of the letter text; false for a row that is not drawn.
+bool PromemoriaComposer::Lines::take(std::string_view text, bool processed) {
+    if (skipNext) {
+        skipNext = false;
+        return false;
+    }
+    if (!processed) return false;
+    if (opensLetterText(text)) {
+        spacing = normal;
+    } else if (isStatementRule(text)) {
+        spacing = compressed;
+        skipNext = true;
+    }
+    return true;
+}
+
+int PromemoriaComposer::pagesFrom(pdf::pdfWRITER& writer, size_t start) const {
+    Lines lines{layout_.normalSpacing, layout_.compressedSpacing, layout_.compressedSpacing, false};
+    double y = layout_.textTop;
+    int pages = 1;
+    for (size_t i = start + 1; i < model_.rowCount(); ++i) {
+        const std::string_view text = model_.rowText(i);
+        const bool processed = !ctx_.vSEL || model_.rowTicked(i);
+        const bool skipped = lines.skipNext;
+        if (!skipped && (startsWith(text, kRunDocStart) || (processed && startsWith(text, kRunDocEnd))))
+            break;
+        if (!lines.take(text, processed)) continue;
+        const int n = layout_.linesFor(writer, text);
+        y = layout_.place(y, n, 2 * lines.spacing, pages) + 2 * lines.spacing * n;
+    }
+    return pages;
 }
 
 void PromemoriaComposer::row(pdf::pdfWRITER& writer, size_t index, bool processed) {
@@ -40,8 +74,8 @@ void PromemoriaComposer::row(pdf::pdfWRITER& writer, size_t index, bool processe
     const bool start = startsWith(text, kRunDocStart);
     if (start) printed_.push_back(false);
 
-    if (skipNext_) {
-        skipNext_ = false;
+    if (lines_.skipNext) {
+        lines_.skipNext = false;
         return;
     }
     if (!processed) {
@@ -53,23 +87,31 @@ void PromemoriaComposer::row(pdf::pdfWRITER& writer, size_t index, bool processe
         ++documents_;
         inDocument_ = true;
         printed_.back() = true;
-        spacing_ = layout_.compressedSpacing;
+        notes.begin(documentName(model_, printed_.size() - 1, documents_));
+        lines_ = {layout_.normalSpacing, layout_.compressedSpacing, layout_.compressedSpacing, false};
         y_ = layout_.beginLetterPage(writer);
+        page_ = 1;
+        pages_ = pagesFrom(writer, index);
         return;
     }
     if (!inDocument_) return;
     if (startsWith(text, kRunDocEnd)) {
+        // Rows after the end row would go to a closed page: they are not drawn.
         writer.EndPage();
+        inDocument_ = false;
         return;
     }
-    if (opensLetterText(text)) {
-        spacing_ = layout_.normalSpacing;
-    } else if (isStatementRule(text)) {
-        spacing_ = layout_.compressedSpacing;
-        skipNext_ = true;
+    lines_.take(text, true);
+    const double pitch = 2 * lines_.spacing;
+    const int n = layout_.linesFor(writer, text);
+    const int page = page_;
+    y_ = layout_.place(y_, n, pitch, page_);
+    if (page_ != page) {
+        notes.note(LetterNote::AddedPage);
+        layout_.continuePage(writer, page_, std::max(pages_, page_));
     }
-    layout_.drawLine(writer, y_, text);
-    y_ += 2 * spacing_;
+    layout_.drawLine(writer, y_, text, pitch, &notes);
+    y_ += pitch * n;
 }
 
 bool PromemoriaComposer::csvIncludes(size_t recipient) const {

@@ -26,15 +26,24 @@ public:
     bool csvIncludes(size_t recipient) const override;
 
 private:
+    // The spacing of the lines and the row passed over after a statement rule.
+    struct Lines {
+        double normal, compressed, spacing;
+        bool skipNext;
+        bool take(std::string_view text, bool processed);
+    };
+    // The pages of the document that starts at row `start`, its lines placed as row() places them.
+    int pagesFrom(pdf::pdfWRITER& writer, size_t start) const;
+
     Context& ctx_;
     const Model& model_;
     LineLetterLayout layout_;
 
     int documents_ = 0;
     bool inDocument_ = false;
-    bool skipNext_ = false; // the row after a 39-hyphen rule is passed over
-    double spacing_ = 0;
+    Lines lines_{0, 0, 0, false};
     double y_ = 0;
+    int page_ = 0, pages_ = 0;
     std::vector<bool> printed_; // by document, in list order: whether its start row was processed
 };
 

@@ -8,6 +8,11 @@
 
 namespace tuk {
 
+namespace {
+// The payment-code row, which the slip takes and the letter does not print.
+constexpr std::string_view kPaymentCodeStart = "/*** ";
+} // namespace
+
 SollecitiComposer::SollecitiComposer(Context& ctx, const Model& model)
     : ctx_(ctx), model_(model), layout_(LineLetterLayout::fromOptions(ctx.options)),
       form_(SlipForm::fromOptions(ctx.options)) {}
@@ -20,6 +25,7 @@ void SollecitiComposer::begin(pdf::pdfWRITER&) {
     documents_ = 0;
     inDocument_ = slipDue_ = false;
     rowsAfterStart_ = addressLines_ = 0;
+    listDocuments_ = 0;
     slip_.clear();
 }
 
@@ -33,6 +39,7 @@ void SollecitiComposer::row(pdf::pdfWRITER& writer, size_t index, bool processed
     const std::string_view text = model_.rowText(index);
     const bool last = index + 1 == model_.rowCount();
     const bool start = startsWith(text, kRunDocStart);
+    if (start) ++listDocuments_;
 
     if (!processed) {
         // Rows after an unprocessed start row belong to a document that is left out.
@@ -47,24 +54,53 @@ void SollecitiComposer::row(pdf::pdfWRITER& writer, size_t index, bool processed
         inDocument_ = false;
         if (last) return;
         ++documents_;
-        inDocument_ = slipDue_ = true;
+        inDocument_ = slipDue_ = pageOpen_ = true;
         rowsAfterStart_ = addressLines_ = 0;
         slip_.clear(); // a document without an amount or payment-code row never shows another's
+        notes.begin(documentName(model_, listDocuments_ - 1, documents_));
         y_ = layout_.beginLetterPage(writer);
+        page_ = 1;
+        pages_ = pagesFrom(writer, index);
         return;
     }
     if (!inDocument_) return;
 
     if (startsWith(text, kRunDocEnd)) {
         writer.EndPage();
+        pageOpen_ = false;
         return;
     }
     // The payer's address: the 2nd, 3rd and 4th rows after the start row (name, street, town).
     if (++rowsAfterStart_ >= 2 && addressLines_ < 3) slip_.address[addressLines_++] = slipAddressLine(text);
 
     if (slip_.take(text)) return; // the payment-code row is not printed
-    layout_.drawLine(writer, y_, text);
-    y_ += 2 * layout_.normalSpacing;
+    if (!pageOpen_) return;       // rows after the end row: the page is closed
+    const double pitch = 2 * layout_.normalSpacing;
+    const int n = layout_.linesFor(writer, text);
+    const int page = page_;
+    y_ = layout_.place(y_, n, pitch, page_);
+    if (page_ != page) {
+        notes.note(LetterNote::AddedPage);
+        layout_.continuePage(writer, page_, std::max(pages_, page_));
+    }
+    layout_.drawLine(writer, y_, text, pitch, &notes);
+    y_ += pitch * n;
+}
+
+int SollecitiComposer::pagesFrom(pdf::pdfWRITER& writer, size_t start) const {
+    const double pitch = 2 * layout_.normalSpacing;
+    double y = layout_.textTop;
+    int pages = 1;
+    for (size_t i = start + 1; i + 1 < model_.rowCount(); ++i) {
+        const std::string_view text = model_.rowText(i);
+        const bool processed = !ctx_.vSEL || model_.rowTicked(i);
+        if (startsWith(text, kRunDocStart)) break;
+        if (!processed || startsWith(text, kPaymentCodeStart)) continue;
+        if (startsWith(text, kRunDocEnd)) break;
+        const int n = layout_.linesFor(writer, text);
+        y = layout_.place(y, n, pitch, pages) + pitch * n;
+    }
+    return pages;
 }
 
 RunResult pdfStampaSA(Context& ctx, const Model& model, bool autoDIR) {

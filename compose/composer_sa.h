@@ -25,6 +25,8 @@ public:
 
 private:
     void appendSlip(pdf::pdfWRITER& writer);
+    // The pages of the document that starts at row `start`, its lines placed as row() places them.
+    int pagesFrom(pdf::pdfWRITER& writer, size_t start) const;
 
     Context& ctx_;
     const Model& model_;
@@ -37,6 +39,9 @@ private:
     int rowsAfterStart_ = 0;  // processed rows of the current document after its start row
     int addressLines_ = 0;
     double y_ = 0;
+    int page_ = 0, pages_ = 0;
+    bool pageOpen_ = false;    // the letter page is open: the end row closes it
+    size_t listDocuments_ = 0; // start rows met, processed or not
     SlipData slip_;
 };
 

@@ -1,7 +1,9 @@
 #include "compose/line_letter.h"
 
+#include "compose/page_flow.h"
 #include "config/settings.h"
 #include "pdf/writer.h"
+#include "spool/model.h"
 
 namespace tuk {
 
@@ -35,9 +37,53 @@ double LineLetterLayout::beginLetterPage(pdf::pdfWRITER& writer) const {
     return textTop;
 }
 
-void LineLetterLayout::drawLine(pdf::pdfWRITER& writer, double y, std::string_view text) const {
-    writer.setFONT(fontName, fontSize, 1, 0);
-    writer.DrawText(textLeft, y, text, 1);
+namespace {
+
+// A line's text without the blanks that end it, which print nothing.
+std::string_view inked(std::string_view text) {
+    const size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+constexpr double kPageLabelBelowBottom = 7;
+
+} // namespace
+
+std::string documentName(const Model& model, size_t listDocument, int number) {
+    std::string name = "documento " + std::to_string(number);
+    if (listDocument < model.recipients.size()) name += " " + model.recipients[listDocument][1];
+    return name;
+}
+
+int LineLetterLayout::drawLine(pdf::pdfWRITER& writer, double y, std::string_view text, double pitch,
+                               LetterNotes* notes) const {
+    writer.setFONT(fontName, fontSize, kBold, 0);
+    if (textLeft + writer.GetTextWidth(inked(text)) <= kLineRight) {
+        writer.DrawText(textLeft, y, text, kLeft);
+        return 1;
+    }
+    return drawFitted(writer, textLeft, y, inked(text), kLineRight, pitch, notes);
+}
+
+int LineLetterLayout::linesFor(pdf::pdfWRITER& writer, std::string_view text) const {
+    writer.setFONT(fontName, fontSize, kBold, 0);
+    if (textLeft + writer.GetTextWidth(inked(text)) <= kLineRight) return 1;
+    return static_cast<int>(breakToWidth(writer, inked(text), kLineRight - textLeft).size());
+}
+
+double LineLetterLayout::place(double y, int lines, double pitch, int& page) const {
+    if (y + pitch * (lines - 1) <= kLineBottom || y <= textTop + pitch) return y;
+    ++page;
+    return textTop + pitch;
+}
+
+void LineLetterLayout::continuePage(pdf::pdfWRITER& writer, int page, int pages) const {
+    writer.setFONT(fontName, fontSize, kBold, 0);
+    writer.DrawText(textLeft, kLineBottom + kPageLabelBelowBottom, pageLabel(page - 1, pages), kLeft);
+    writer.EndPage();
+    beginLetterPage(writer);
+    writer.setFONT(fontName, fontSize, kBold, 0);
+    writer.DrawText(textLeft, textTop, pageLabel(page, pages), kLeft);
 }
 
 } // namespace tuk

@@ -311,7 +311,8 @@ void writeSolleciti(Writer& w) {
         w.line(six + "di non tenere conto della presente.");
         w.line("");
         w.line(six + "DOCUMENTO                DEL       SCADENZA                   IMPORTO");
-        int items = w.extreme() ? w.invoices(1, 12) : w.pick(25) == 0 ? 20 : w.range(1, 12);
+        // The reader takes at most 20 item lines: extreme data fill them.
+        int items = w.extreme() ? 20 : w.pick(25) == 0 ? 20 : w.range(1, 12);
         long long total = 0;
         for (int i = 0; i < items; ++i) {
             long long c = w.cents();
