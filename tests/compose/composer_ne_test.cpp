@@ -246,5 +246,15 @@ TEST_F(NegoziazioniLetters, GeneratedSpoolGivesOneCleanLetterPerDocument) {
     }
 }
 
+TEST_F(NegoziazioniLetters, SpoolTextThatLooksLikeTagsPrintsAsItStands) {
+    // Tag-like names must neither change the subject's styles nor disappear into them.
+    NegoziazioniDocument d;
+    d.name = "</b></b><b><u>";
+    addDocument(model, d);
+    const test::PageWords page = composeOne()[0];
+    EXPECT_NE(test::pageText(page).find("Brix Italia Srl / </b></b><b><u>"), std::string::npos)
+        << test::pageText(page);
+}
+
 } // namespace
 } // namespace tuk

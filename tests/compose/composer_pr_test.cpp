@@ -150,7 +150,7 @@ TEST_F(PreavvisiLetters, ClosingBoxesLaidOutOverTheLetterWidth) {
         EXPECT_NE(text.find(whole), std::string::npos) << whole;
 }
 
-TEST_F(PreavvisiLetters, InvoiceRowsArePlacedByTheStepAlone) {
+TEST_F(PreavvisiLetters, InvoiceRowsArePlacedByTheStep) {
     // Each case: the body lines and where the interest and expenses lines fall.
     const struct {
         std::vector<std::string> rows;
@@ -158,7 +158,8 @@ TEST_F(PreavvisiLetters, InvoiceRowsArePlacedByTheStepAlone) {
     } cases[] = {
         {{}, 168.2, 172.3},
         {{"1 2023 10,00 31/01/2023 10,00", "", "3 2023 30,00 31/03/2023 30,00"}, row(5), row(6)},
-        {std::vector<std::string>(10, "9 2023 90,00 30/09/2023 90,00"), 213.3 - 4.1, 213.3},
+        // The most rows that leave the two lines above the notice box; more continue on a further page.
+        {std::vector<std::string>(8, "9 2023 90,00 30/09/2023 90,00"), row(10), row(11)},
     };
     for (const auto& c : cases) {
         model.clear();
@@ -307,6 +308,16 @@ TEST_F(PreavvisiLetters, GeneratedSpoolGivesOneCleanLetterPerDocument) {
         EXPECT_TRUE(
             textAt(pages[0], cp1252ToUtf8(model.recipients[i][1]), 115, 55, Align::Left, Face::Arial));
     }
+}
+
+TEST_F(PreavvisiLetters, SpoolTextThatLooksLikeTagsPrintsAsItStands) {
+    // Tag-like names must neither change the subject's styles nor disappear into them.
+    PreavvisiDocument d;
+    d.name = "</b></b><b><u>";
+    addDocument(model, d);
+    const test::PageWords page = composeOne();
+    EXPECT_NE(test::pageText(page).find("Brix Italia Srl / </b></b><b><u>"), std::string::npos)
+        << test::pageText(page);
 }
 
 } // namespace
