@@ -21,11 +21,12 @@ void SollecitiComposer::begin(pdf::pdfWRITER&) {
     inDocument_ = slipDue_ = false;
     rowsAfterStart_ = addressLines_ = 0;
     slip_.clear();
+    fallbackGlyphDocuments_.clear();
 }
 
 void SollecitiComposer::appendSlip(pdf::pdfWRITER& writer) {
     if (!slipDue_) return;
-    pdfAddBOLLETTINO(writer, form_, slip_);
+    if (pdfAddBOLLETTINO(writer, form_, slip_)) fallbackGlyphDocuments_.push_back(startRow_);
     slipDue_ = false;
 }
 
@@ -49,6 +50,7 @@ void SollecitiComposer::row(pdf::pdfWRITER& writer, size_t index, bool processed
         ++documents_;
         inDocument_ = slipDue_ = true;
         rowsAfterStart_ = addressLines_ = 0;
+        startRow_ = index;
         slip_.clear(); // a document without an amount or payment-code row never shows another's
         y_ = layout_.beginLetterPage(writer);
         return;

@@ -23,6 +23,10 @@ public:
     int documents() const override { return documents_; }
     bool csvIncludes(size_t) const override { return true; }
 
+    // Start rows (model row indexes) of the documents whose slip printed a character by its plain
+    // stand-in because the OCR-B font has no glyph for it.
+    const std::vector<size_t>& fallbackGlyphDocuments() const { return fallbackGlyphDocuments_; }
+
 private:
     void appendSlip(pdf::pdfWRITER& writer);
 
@@ -36,8 +40,10 @@ private:
     bool slipDue_ = false;    // the current document's slip is still to be appended
     int rowsAfterStart_ = 0;  // processed rows of the current document after its start row
     int addressLines_ = 0;
+    size_t startRow_ = 0; // model row of the current document's start row
     double y_ = 0;
     SlipData slip_;
+    std::vector<size_t> fallbackGlyphDocuments_;
 };
 
 RunResult pdfStampaSA(Context& ctx, const Model& model, bool autoDIR);

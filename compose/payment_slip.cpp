@@ -1,8 +1,12 @@
 #include "compose/payment_slip.h"
 
 #include "common/text.h"
+#include "compose/amount_words.h"
+#include "compose/glyph_fallback.h"
 #include "config/settings.h"
 #include "pdf/writer.h"
+
+#include <regex>
 
 namespace tuk {
 
@@ -24,6 +28,8 @@ enum class Field {
     AmountCode,
     PaymentCode,
     PaymentDigits,
+    Words1, // the amount in words, first and second writing line
+    Words2,
 };
 
 struct Placement {
@@ -59,6 +65,8 @@ constexpr Placement kPlacements[] = {
     {201,   86,    11, Field::AmountCode},    // code line: amount
     {201,   152,   11, Field::PaymentCode},   // code line: payment code
     {151,   158.5, 11, Field::PaymentDigits}, // slip: the 18-digit payment code
+    {181,   93,    8,  Field::Words1},        // slip: amount in words
+    {188.5, 93,    8,  Field::Words2},
 };
 // clang-format on
 
@@ -97,8 +105,34 @@ std::string fieldText(Field f, const SlipForm& form, const SlipData& data) {
         return data.paymentCode;
     case Field::PaymentDigits:
         return data.paymentDigits();
+    case Field::Words1:
+        return amountWordLines(data.amountWords)[0];
+    case Field::Words2:
+        return amountWordLines(data.amountWords)[1];
     }
     return {};
+}
+
+bool isDate(std::string_view s) {
+    static const std::regex date(R"(\d{1,2}/\d{1,2}/(\d{2}|\d{4}))");
+    return std::regex_match(s.begin(), s.end(), date);
+}
+
+// The fixed columns fit rows such as "FATTURA N 2023/67093 DEL 03/02/23": a number of one word and a date.
+bool columnsHoldInvoice(std::string_view number, std::string_view date) {
+    return !number.empty() && number.find(' ') == std::string_view::npos && number[0] != '.' && isDate(date);
+}
+
+// Rows of other widths, such as the legacy reader's "FATTURA N. 123 DEL 30/04/23": the number is the word
+// after "FATTURA N", "N." or "NR.", the date the one after "DEL". Values stay as cut when the row does not
+// read so.
+void invoiceByPattern(std::string_view row, std::string& number, std::string& date) {
+    static const std::regex invoice(
+        R"(^FATTURA N[A-Z]*\.?\s*(\S+)\s+DEL\s+(\d{1,2}/\d{1,2}/(\d{4}|\d{2}))\b)", std::regex::icase);
+    std::match_results<std::string_view::const_iterator> m;
+    if (!std::regex_search(row.begin(), row.end(), m, invoice)) return;
+    number = m[1].str();
+    date = m[2].str();
 }
 
 } // namespace
@@ -116,11 +150,14 @@ bool SlipData::take(std::string_view row) {
     if (startsWith(row, "FATTURA N")) {
         invoiceNumber = trim(mid(row, 9, 11));
         invoiceDate = trim(mid(row, 24, 9));
+        if (!columnsHoldInvoice(invoiceNumber, invoiceDate))
+            invoiceByPattern(row, invoiceNumber, invoiceDate);
         invoiceAmount = trim(right(row, 15));
     }
     if (containsNoCase(row, "IMPORTO DA PAGARE")) {
         amount = trim(right(row, 14));
         amountCode = tuk::amountCode(amount);
+        amountWords = amountInWords(amount);
     }
     return false;
 }
@@ -140,17 +177,46 @@ std::string amountCode(std::string_view amount) {
     return code + ">";
 }
 
-void pdfAddBOLLETTINO(pdf::pdfWRITER& lcPDF, const SlipForm& form, const SlipData& data) {
+std::array<std::string, 2> amountWordLines(std::string_view words) {
+    if (words.size() <= kAmountWordsLine) return {std::string(words), {}};
+    size_t cut = kAmountWordsLine;
+    for (const std::string_view mark : {"milioni", "milione", "mila", "mille"}) {
+        const size_t at = words.find(mark);
+        if (at == std::string_view::npos) continue;
+        const size_t end = at + mark.size();
+        if (end <= kAmountWordsLine && words.size() - end <= kAmountWordsLine) {
+            cut = end;
+            break;
+        }
+    }
+    return {std::string(words.substr(0, cut)), std::string(words.substr(cut))};
+}
+
+std::vector<SlipField> slipFields(const SlipForm& form, const SlipData& data) {
+    std::vector<SlipField> fields;
+    fields.reserve(std::size(kPlacements));
+    for (const Placement& p : kPlacements)
+        fields.push_back({p.x, p.y, p.size, fieldText(p.field, form, data)});
+    return fields;
+}
+
+bool pdfAddBOLLETTINO(pdf::pdfWRITER& lcPDF, const SlipForm& form, const SlipData& data) {
     lcPDF.BeginPage();
     lcPDF.DrawImage(form.picture, kFormLeft, kFormTop, kFormWidth, kFormHeight, 1, "", false);
-    for (const Placement& p : kPlacements) {
-        lcPDF.BeginSpace(p.x, p.y, 1, 1, 0);
+    const std::string key = toUpper(kOcrbAlias);
+    const std::bitset<256>* noGlyph = nullptr;
+    for (const pdf::FontSlot& slot : lcPDF.Fonts())
+        if (slot.trueType && slot.key == key) noGlyph = &slot.noGlyph;
+    bool fallback = false;
+    for (const SlipField& f : slipFields(form, data)) {
+        lcPDF.BeginSpace(f.x, f.y, 1, 1, 0);
         lcPDF.AxisRotation(90);
-        lcPDF.setFONT(kOcrbAlias, p.size, 0, 0);
-        lcPDF.DrawText(0, 0, fieldText(p.field, form, data), 1);
+        lcPDF.setFONT(kOcrbAlias, f.size, 0, 0);
+        lcPDF.DrawText(0, 0, noGlyph ? withGlyphFallbacks(f.text, *noGlyph, fallback) : f.text, 1);
         lcPDF.EndSpace();
     }
     lcPDF.EndPage();
+    return fallback;
 }
 
 } // namespace tuk
