@@ -374,7 +374,7 @@ def payment_slip_across():
             continue
         s.rect(u, v, w, h, outline=FORM_BLUE, width_mm=0.2, fill=WHITE)
         if caption:
-            slip_caption(s, u + 1.2, v + 1.75, caption, 5.0)
+            slip_caption(s, u + 1.2, v + 1.5, caption, 4.6)
     slip_caption(s, 145.2, 29.2, "tipo documento")
     # Writing lines of the amount in words, under the two lines the letter fills.
     for name, x, y, size, box, _ in SLIP_FIELDS:

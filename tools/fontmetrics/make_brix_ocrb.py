@@ -40,9 +40,11 @@ X_HEIGHT, CAP_HEIGHT, ASCENT, DESCENT = 536, 713, 938, -336
 STROKE = 128  # the width of the source's strokes (hyphen, bars)
 KAPPA = 0.5523
 
-# Accent zones above small and capital letters: bottom and top of the accent.
+# Accent zones above small and capital letters: bottom and top of the accent. Capital accents and the
+# cedilla stay short, so that lines set 3 mm apart at 10 pt (the slip's payer lines) do not touch.
 SMALL_ZONE = (606, 790)
-CAPITAL_ZONE = (774, 924)
+CAPITAL_ZONE = (764, 900)
+CEDILLA_SCALE = (0.8, 0.46)
 
 
 class Draw:
@@ -216,17 +218,18 @@ def build_accented(b, code):
     if base_name is None:
         return None
     if mark == 0x0327:
-        # The source's cedilla, under the base's centre.
+        # The source's cedilla, shortened, under the base's centre.
         bb, cb = b.bounds(base_name), b.bounds("cedilla")
-        dx = (bb[0] + bb[2]) / 2 - (cb[0] + cb[2]) / 2
-        return [b.copy(base_name), b.copy("cedilla", moved(dx, 0))]
+        sx, sy = CEDILLA_SCALE
+        dx = (bb[0] + bb[2]) / 2 - sx * (cb[0] + cb[2]) / 2
+        return [b.copy(base_name), b.copy("cedilla", moved(dx, 0, sx, sy))]
     if mark not in MARKS:
         return None
     capital = base.isupper()
     steps = [b.copy(base_name)]
     if capital and base == "A" and mark == 0x030A:
         # A ring sitting on the apex: the A is shortened a little to give it room.
-        steps = [b.copy("A", (1, 0, 0, 0.93, 0, 0)), accent("ring", (700, 924), True)]
+        steps = [b.copy("A", (1, 0, 0, 0.93, 0, 0)), accent("ring", (696, 900), True)]
         return steps
     steps.append(accent(MARKS[mark], CAPITAL_ZONE if capital else SMALL_ZONE, capital))
     return steps
