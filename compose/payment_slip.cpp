@@ -113,9 +113,21 @@ std::string fieldText(Field f, const SlipForm& form, const SlipData& data) {
     return {};
 }
 
+// d/m/yy or dd/mm/yyyy: one or two digits, "/", one or two digits, "/", two or four digits.
 bool isDate(std::string_view s) {
-    static const std::regex date(R"(\d{1,2}/\d{1,2}/(\d{2}|\d{4}))");
-    return std::regex_match(s.begin(), s.end(), date);
+    size_t at = 0;
+    auto digits = [&](size_t least, size_t most) {
+        size_t n = 0;
+        while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
+            ++at;
+            ++n;
+        }
+        return n >= least && n <= most;
+    };
+    auto slash = [&] { return at < s.size() && s[at++] == '/'; };
+    if (!digits(1, 2) || !slash() || !digits(1, 2) || !slash()) return false;
+    const size_t yearFrom = at;
+    return digits(2, 4) && at == s.size() && at - yearFrom != 3;
 }
 
 // The fixed columns fit rows such as "FATTURA N 2023/67093 DEL 03/02/23": a number of one word and a date.
