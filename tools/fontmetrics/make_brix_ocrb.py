@@ -154,7 +154,7 @@ def moved(dx, dy, sx=1.0, sy=None):
     return (sx, 0, 0, sx if sy is None else sy, dx, dy)
 
 
-def centred(b, bounds, sx, sy, x=None, y=0):
+def centred(bounds, sx, sy, x=None, y=0):
     """Scale a source glyph with bounds `bounds` and put its box's centre at x (default: the cell's centre)
     and its bottom at y."""
     x = CENTRE if x is None else x
@@ -252,13 +252,11 @@ def build_signs(b):
     qb, cb = b.bounds("quotedblright"), b.bounds("comma")
     s(0x201E, b.copy("quotedblright", moved(0, cb[1] - qb[1])))                    # „
     pb = b.bounds("period")
-    s(0x2026, *[b.copy("period", centred(b, pb, 0.62, 0.62, x)) for x in (C - 240, C, C + 240)])  # …
+    s(0x2026, *[b.copy("period", centred(pb, 0.62, 0.62, x)) for x in (C - 240, C, C + 240)])  # …
     lb = b.bounds("less")
-    s(0x2039, b.copy("less", centred(b, lb, 0.62, 0.72, C, 158)))                  # ‹
-    s(0x203A, b.copy("greater", centred(b, lb, 0.62, 0.72, C, 158)))               # ›
-    s(0x00A0, )                                                                     # no-break space
-    s(0x00AD, b.copy("hyphen"))                                                    # soft hyphen
-    s(0x00B7, b.copy("period", centred(b, pb, 0.8, 0.8, C, 356 - 0.8 * (pb[3] - pb[1]) / 2)))  # ·
+    s(0x2039, b.copy("less", centred(lb, 0.62, 0.72, C, 158)))                  # ‹
+    s(0x203A, b.copy("greater", centred(lb, 0.62, 0.72, C, 158)))               # ›
+    s(0x00B7, b.copy("period", centred(pb, 0.8, 0.8, C, 356 - 0.8 * (pb[3] - pb[1]) / 2)))  # ·
     s(0x2022, d(lambda g: g.dot((C, 356), 150)))                                   # •
 
     # Dashes: longer than the hyphen (113..613), on its line.
@@ -305,10 +303,10 @@ def build_signs(b):
     s(0x00B1, d(lambda g: (g.stroke((C, 290), (C, 690)), g.stroke((113 + W / 2, 490), (613 - W / 2, 490)),
                            g.stroke((113 + W / 2, 100), (613 - W / 2, 100)))))       # ±
     s(0x00D7, d(lambda g: (g.stroke((C - 190, 160), (C + 190, 550)), g.stroke((C - 190, 550), (C + 190, 160)))))  # ×
-    s(0x00F7, b.copy("hyphen"), b.copy("period", centred(b, pb, 0.72, 0.72, C, 470)),
-      b.copy("period", centred(b, pb, 0.72, 0.72, C, 110)))                        # ÷
+    s(0x00F7, b.copy("hyphen"), b.copy("period", centred(pb, 0.72, 0.72, C, 470)),
+      b.copy("period", centred(pb, 0.72, 0.72, C, 110)))                        # ÷
     s(0x00AC, d(lambda g: g.path([(113 + W / 2, 430), (613 - W / 2, 430), (613 - W / 2, 230)])))  # ¬
-    s(0x2030, b.copy("percent", centred(b, b.bounds("percent"), 0.78, 1.0, C - 60, -13)),
+    s(0x2030, b.copy("percent", centred(b.bounds("percent"), 0.78, 1.0, C - 60, -13)),
       d(lambda g: g.ring((C + 250, 110), 70, 64)))                                 # ‰
 
     def circled(inner):
@@ -332,7 +330,7 @@ def build_signs(b):
 
     # Superscripts, ordinals and fractions from the source's digits and letters.
     def small(name, x, y, k):
-        return b.copy(name, centred(b, b.bounds(name), k, k, x, y))
+        return b.copy(name, centred(b.bounds(name), k, k, x, y))
     s(0x00B9, small("one", C, 430, 0.5))                                           # ¹
     s(0x00B2, small("two", C, 430, 0.5))                                           # ²
     s(0x00B3, small("three", C, 430, 0.5))                                         # ³
@@ -391,20 +389,13 @@ def build(source, out):
             continue
         if code < 0x20 or code == 0x7F or code in b.unicode:
             continue
-        steps = signs.get(code)
-        if steps is None:
-            steps = build_accented(b, code)
-        if code == 0x00A0:
-            b.unicode[code] = "space"
+        # The no-break space and the soft hyphen share the space's and the hyphen's glyphs.
+        shared = {0x00A0: "space", 0x00AD: "hyphen"}.get(code)
+        if shared:
+            b.unicode[code] = shared
             added.append(chr(code))
             continue
-        if code == 0x00AD:
-            b.unicode[code] = "hyphen"
-            added.append(chr(code))
-            continue
-        if code == 0x02C6:
-            b.unicode[code] = "circumflex"
-            continue
+        steps = signs.get(code) or build_accented(b, code)
         if steps is None:
             continue
         name = agl.UV2AGL.get(code, "uni%04X" % code)
