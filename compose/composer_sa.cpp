@@ -22,11 +22,14 @@ void SollecitiComposer::begin(pdf::pdfWRITER&) {
     rowsAfterStart_ = addressLines_ = 0;
     slip_.clear();
     fallbackGlyphDocuments_.clear();
+    condensedDocuments_.clear();
 }
 
 void SollecitiComposer::appendSlip(pdf::pdfWRITER& writer) {
     if (!slipDue_) return;
-    if (pdfAddBOLLETTINO(writer, form_, slip_)) fallbackGlyphDocuments_.push_back(startRow_);
+    const SlipDrawn drawn = pdfAddBOLLETTINO(writer, form_, slip_);
+    if (drawn.fallbackGlyph) fallbackGlyphDocuments_.push_back(startRow_);
+    if (drawn.condensed) condensedDocuments_.push_back(startRow_);
     slipDue_ = false;
 }
 

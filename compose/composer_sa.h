@@ -24,8 +24,9 @@ public:
     bool csvIncludes(size_t) const override { return true; }
 
     // Start rows (model row indexes) of the documents whose slip printed a character by its plain
-    // stand-in because the OCR-B font has no glyph for it.
+    // stand-in because the OCR-B font has no glyph for it, and of those whose slip condensed a text.
     const std::vector<size_t>& fallbackGlyphDocuments() const { return fallbackGlyphDocuments_; }
+    const std::vector<size_t>& condensedDocuments() const { return condensedDocuments_; }
 
 private:
     void appendSlip(pdf::pdfWRITER& writer);
@@ -43,7 +44,7 @@ private:
     size_t startRow_ = 0; // model row of the current document's start row
     double y_ = 0;
     SlipData slip_;
-    std::vector<size_t> fallbackGlyphDocuments_;
+    std::vector<size_t> fallbackGlyphDocuments_, condensedDocuments_;
 };
 
 RunResult pdfStampaSA(Context& ctx, const Model& model, bool autoDIR);

@@ -35,38 +35,39 @@ enum class Field {
 struct Placement {
     double x, y, size;
     Field field;
+    double room; // mm up the page to the end of the field's box; 0: the code line, never condensed
 };
 
 // Origins of the rotated texts (mm) and OCR-B sizes (pt); the text runs up the page from the origin.
 // clang-format off
 constexpr Placement kPlacements[] = {
-    {121.5, 228,   10, Field::Account},       // receipt: account number
-    {121.5, 135,   11, Field::Account},       // slip: account number
-    {138,   273,   10, Field::Holder1},       // receipt: account holder
-    {142,   273,   10, Field::Holder2},
-    {127,   158.5, 11, Field::Type},          // slip: document type
-    {138,   158.5, 11, Field::Holder1},       // slip: account holder
-    {142,   158.5, 11, Field::Holder2},
-    {201,   50,    11, Field::AccountLine},   // code line: account and type
-    {151,   273,   10, Field::Address1},      // receipt: payer
-    {155,   273,   10, Field::Address2},
-    {159,   273,   10, Field::Address3},
-    {148.5, 109.5, 10, Field::Address1},      // slip: payer
-    {151.5, 109.5, 10, Field::Address2},
-    {154.5, 109.5, 10, Field::Address3},
-    {121.5, 194,   10, Field::Amount},        // receipt: amount in figures
-    {121.5, 63,    11, Field::Amount},        // slip: amount in figures
-    {173,   240,   10, Field::InvoiceNumber}, // receipt: reason for payment
-    {177,   240,   10, Field::InvoiceDate},
-    {181,   240,   10, Field::InvoiceAmount},
-    {160.5, 70,    10, Field::InvoiceNumber}, // slip: reason for payment
-    {164.5, 70,    10, Field::InvoiceDate},
-    {168.5, 70,    10, Field::InvoiceAmount},
-    {201,   86,    11, Field::AmountCode},    // code line: amount
-    {201,   152,   11, Field::PaymentCode},   // code line: payment code
-    {151,   158.5, 11, Field::PaymentDigits}, // slip: the 18-digit payment code
-    {181,   93,    8,  Field::Words1},        // slip: amount in words
-    {188.5, 93,    8,  Field::Words2},
+    {121.5, 228,   10, Field::Account,       21},    // receipt: account number
+    {121.5, 135,   11, Field::Account,       50.3},  // slip: account number
+    {138,   273,   10, Field::Holder1,       108.5}, // receipt: account holder
+    {142,   273,   10, Field::Holder2,       108.5},
+    {127,   158.5, 11, Field::Type,          15.8},  // slip: document type
+    {138,   158.5, 11, Field::Holder1,       145},   // slip: account holder
+    {142,   158.5, 11, Field::Holder2,       145},
+    {201,   50,    11, Field::AccountLine,   0},     // code line: account and type
+    {151,   273,   10, Field::Address1,      108.5}, // receipt: payer
+    {155,   273,   10, Field::Address2,      108.5},
+    {159,   273,   10, Field::Address3,      108.5},
+    {148.5, 109.5, 10, Field::Address1,      96},    // slip: payer
+    {151.5, 109.5, 10, Field::Address2,      96},
+    {154.5, 109.5, 10, Field::Address3,      96},
+    {121.5, 194,   10, Field::Amount,        32.5},  // receipt: amount in figures
+    {121.5, 63,    11, Field::Amount,        49.5},  // slip: amount in figures
+    {173,   240,   10, Field::InvoiceNumber, 75.5},  // receipt: reason for payment
+    {177,   240,   10, Field::InvoiceDate,   75.5},
+    {181,   240,   10, Field::InvoiceAmount, 75.5},
+    {160.5, 70,    10, Field::InvoiceNumber, 56.5},  // slip: reason for payment
+    {164.5, 70,    10, Field::InvoiceDate,   56.5},
+    {168.5, 70,    10, Field::InvoiceAmount, 56.5},
+    {201,   86,    11, Field::AmountCode,    0},     // code line: amount
+    {201,   152,   11, Field::PaymentCode,   0},     // code line: payment code
+    {151,   158.5, 11, Field::PaymentDigits, 47},    // slip: the 18-digit payment code
+    {181,   93,    8,  Field::Words1,        79.5},  // slip: amount in words
+    {188.5, 93,    8,  Field::Words2,        79.5},
 };
 // clang-format on
 
@@ -208,27 +209,32 @@ std::vector<SlipField> slipFields(const SlipForm& form, const SlipData& data) {
     std::vector<SlipField> fields;
     fields.reserve(std::size(kPlacements));
     for (const Placement& p : kPlacements)
-        fields.push_back({p.x, p.y, p.size, fieldText(p.field, form, data)});
+        fields.push_back({p.x, p.y, p.size, p.room, fieldText(p.field, form, data)});
     return fields;
 }
 
-bool pdfAddBOLLETTINO(pdf::pdfWRITER& lcPDF, const SlipForm& form, const SlipData& data) {
+SlipDrawn pdfAddBOLLETTINO(pdf::pdfWRITER& lcPDF, const SlipForm& form, const SlipData& data) {
     lcPDF.BeginPage();
     lcPDF.DrawImage(form.picture, kFormLeft, kFormTop, kFormWidth, kFormHeight, 1, "", false);
     const std::string key = toUpper(kOcrbAlias);
     const std::bitset<256>* noGlyph = nullptr;
     for (const pdf::FontSlot& slot : lcPDF.Fonts())
         if (slot.trueType && slot.key == key) noGlyph = &slot.noGlyph;
-    bool fallback = false;
+    SlipDrawn drawn;
     for (const SlipField& f : slipFields(form, data)) {
-        lcPDF.BeginSpace(f.x, f.y, 1, 1, 0);
-        lcPDF.AxisRotation(90);
+        const std::string text = noGlyph ? withGlyphFallbacks(f.text, *noGlyph, drawn.fallbackGlyph) : f.text;
         lcPDF.setFONT(kOcrbAlias, f.size, 0, 0);
-        lcPDF.DrawText(0, 0, noGlyph ? withGlyphFallbacks(f.text, *noGlyph, fallback) : f.text, 1);
+        // A text longer than its box is condensed along its line to fit; the code line never is.
+        const double length = lcPDF.GetTextWidth(text);
+        const double condense = f.room > 0 && length > f.room ? f.room / length : 1;
+        if (condense < 1) drawn.condensed = true;
+        lcPDF.BeginSpace(f.x, f.y, 1, condense, 0);
+        lcPDF.AxisRotation(90);
+        lcPDF.DrawText(0, 0, text, 1);
         lcPDF.EndSpace();
     }
     lcPDF.EndPage();
-    return fallback;
+    return drawn;
 }
 
 } // namespace tuk

@@ -64,19 +64,25 @@ std::string amountCode(std::string_view amount);
 // "milioni", "milione", "mila" or "mille" when both parts fit, and at the line's length when not.
 std::array<std::string, 2> amountWordLines(std::string_view words);
 
-// One text of the slip: the origin of its baseline (mm), the text running up the page from there, and
-// its OCR-B size (pt).
+// One text of the slip: the origin of its baseline (mm), the text running up the page from there, its
+// OCR-B size (pt) and the room (mm) its box leaves up the page (0 for the code line).
 struct SlipField {
-    double x, y, size;
+    double x, y, size, room;
     std::string text;
+};
+
+// What drawing a slip needed beyond the plain fields.
+struct SlipDrawn {
+    bool fallbackGlyph = false; // a character printed as its plain stand-in (glyph_fallback.h)
+    bool condensed = false;     // a text longer than its box condensed along its line
 };
 
 // Every field of the slip, in drawing order.
 std::vector<SlipField> slipFields(const SlipForm& form, const SlipData& data);
 
 // Appends the slip page: the blank slip picture and every field, rotated to run up the page. A character
-// the OCR-B font added to the writer cannot draw is printed as its plain stand-in (glyph_fallback.h);
-// the result tells whether that happened.
-bool pdfAddBOLLETTINO(pdf::pdfWRITER& lcPDF, const SlipForm& form, const SlipData& data);
+// the OCR-B font added to the writer cannot draw is printed as its plain stand-in, a text longer than
+// its box is condensed to fit; the result tells whether either happened.
+SlipDrawn pdfAddBOLLETTINO(pdf::pdfWRITER& lcPDF, const SlipForm& form, const SlipData& data);
 
 } // namespace tuk

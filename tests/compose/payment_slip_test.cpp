@@ -149,7 +149,7 @@ struct SlipPage : test::PerRunFixture {
     SlipData data;
     std::string pdf;
     std::string fontFile = "__font/brixOCRB.ttf";
-    bool fallback = false;
+    SlipDrawn drawn;
 
     void compose() {
         form = SlipForm::fromOptions(ctx.options);
@@ -161,7 +161,7 @@ struct SlipPage : test::PerRunFixture {
         w.BeginDoc(pdf);
         w.AddFont(dir.folder() + fontFile, kOcrbAlias, true, 0);
         ASSERT_EQ(w.ErrNumber(), 0) << w.ErrDescription();
-        fallback = pdfAddBOLLETTINO(w, form, data);
+        drawn = pdfAddBOLLETTINO(w, form, data);
         ASSERT_TRUE(w.EndDoc());
     }
 
@@ -189,10 +189,8 @@ private:
     std::vector<test::PageWords> pages_;
 };
 
-TEST_F(SlipPage, EveryFieldStaysInsideItsBoxOfThePicture) {
-    longestData();
-    compose();
-    const test::PageWords& words = page();
+// Checks every field of the composed slip against its box of the picture.
+void expectFieldsInsideTheirBoxes(const test::PageWords& words, const SlipForm& form, const SlipData& data) {
     const std::vector<PictureBox> boxes = pictureBoxes();
     ASSERT_EQ(boxes.size(), slipFields(form, data).size());
     for (const SlipField& f : slipFields(form, data)) {
@@ -212,6 +210,23 @@ TEST_F(SlipPage, EveryFieldStaysInsideItsBoxOfThePicture) {
         EXPECT_GE(text->box.top, box->top - 0.01) << box->name;
         EXPECT_LE(text->box.bottom, box->bottom + 0.01) << box->name;
     }
+}
+
+TEST_F(SlipPage, EveryFieldStaysInsideItsBoxOfThePicture) {
+    longestData();
+    compose();
+    EXPECT_FALSE(drawn.condensed);
+    expectFieldsInsideTheirBoxes(page(), form, data);
+}
+
+TEST_F(SlipPage, ATextLongerThanItsBoxIsCondensedIntoItWhole) {
+    longestData();
+    data.address[0] = "IMPRESA EDILE COSTRUZIONI GENERALI FRATELLI ROSSI DI ROSSI MARIO & C. S.A.S."; // 76
+    data.invoiceNumber = "2024/0012345/ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    compose();
+    EXPECT_TRUE(drawn.condensed);
+    EXPECT_FALSE(drawn.fallbackGlyph);
+    expectFieldsInsideTheirBoxes(page(), form, data);
 }
 
 TEST_F(SlipPage, CodeLineAndPaymentCodeAreTenCharactersPerInch) {
@@ -252,7 +267,7 @@ TEST_F(SlipPage, PaymentCodeEndsBeforeThePayerLines) {
 TEST_F(SlipPage, TheShippedFontDrawsEveryCharacterAndAPlainOcrbGetsStandIns) {
     data.address = {W("CAFÉ DEL CORSO 3° PIANO"), W("VIA ROMA 1 « € 12 »"), "37121 VERONA VR"};
     compose();
-    EXPECT_FALSE(fallback);
+    EXPECT_FALSE(drawn.fallbackGlyph);
     EXPECT_TRUE(test::upwardTextAt(page(), "CAFÉ DEL CORSO 3° PIANO", 148.5, 109.5));
 
     // Debian's OCR-B converted as it comes, without the added glyphs.
@@ -261,7 +276,7 @@ TEST_F(SlipPage, TheShippedFontDrawsEveryCharacterAndAPlainOcrbGetsStandIns) {
                                dir.path() / "plain" / "OCRB.ttf");
     fontFile = "plain/OCRB.ttf";
     compose();
-    EXPECT_TRUE(fallback);
+    EXPECT_TRUE(drawn.fallbackGlyph);
     const test::PageWords& words = page();
     EXPECT_TRUE(test::upwardTextAt(words, "CAFE DEL CORSO 3o PIANO", 148.5, 109.5));
     EXPECT_TRUE(test::upwardTextAt(words, "VIA ROMA 1 << E 12 >>", 151.5, 109.5));
