@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tuk {
 
@@ -18,6 +19,10 @@ inline constexpr std::string_view kOcrbAlias = "myOCRA";
 
 // Characters of the amount code before its closing ">".
 inline constexpr size_t kAmountCodeDigits = 11;
+
+// Characters of one line of the amount in words (8 pt OCR-B, 10 characters per inch at 11 pt, in its
+// box): two lines hold the longest amount, "settecentosettantasettemilioni...settantasette/77" (83).
+inline constexpr size_t kAmountWordsLine = 43;
 
 // The slip's fixed data from the main options.
 struct SlipForm {
@@ -36,6 +41,7 @@ struct SlipData {
     std::string invoiceNumber, invoiceDate, invoiceAmount;
     std::string amount;
     std::string amountCode;
+    std::string amountWords; // the amount in Italian words, "trentanovemiladuecentootto/52"
     std::string paymentCode; // "<", 18 digits, ">"
 
     void clear() { *this = SlipData{}; }
@@ -54,7 +60,29 @@ std::string slipAddressLine(std::string_view row);
 // characters: a machine-read code line gets no field rather than a wrong one.
 std::string amountCode(std::string_view amount);
 
-// Appends the slip page: the blank slip picture and every field, rotated to run up the page.
-void pdfAddBOLLETTINO(pdf::pdfWRITER& lcPDF, const SlipForm& form, const SlipData& data);
+// The amount in words on the slip's two writing lines: one line when it fits, otherwise broken after
+// "milioni", "milione", "mila" or "mille" when both parts fit, and at the line's length when not.
+std::array<std::string, 2> amountWordLines(std::string_view words);
+
+// One text of the slip: the origin of its baseline (mm), the text running up the page from there, its
+// OCR-B size (pt) and the room (mm) its box leaves up the page (0 for the code line).
+struct SlipField {
+    double x, y, size, room;
+    std::string text;
+};
+
+// What drawing a slip needed beyond the plain fields.
+struct SlipDrawn {
+    bool fallbackGlyph = false; // a character printed as its plain stand-in (glyph_fallback.h)
+    bool condensed = false;     // a text longer than its box condensed along its line
+};
+
+// Every field of the slip, in drawing order.
+std::vector<SlipField> slipFields(const SlipForm& form, const SlipData& data);
+
+// Appends the slip page: the blank slip picture and every field, rotated to run up the page. A character
+// the OCR-B font added to the writer cannot draw is printed as its plain stand-in, a text longer than
+// its box is condensed to fit; the result tells whether either happened.
+SlipDrawn pdfAddBOLLETTINO(pdf::pdfWRITER& lcPDF, const SlipForm& form, const SlipData& data);
 
 } // namespace tuk

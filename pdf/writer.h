@@ -8,6 +8,7 @@
 #include "pdf/output_sink.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@ struct FontSlot {
     bool trueType = false;
     std::string baseFont;
     std::array<int16_t, 256> widths{};
+    std::bitset<256> noGlyph; // TrueType: bytes the font file has no glyph for
     int16_t lineHeight = 0;
     int16_t descent = 0;
     int encoding = 0;

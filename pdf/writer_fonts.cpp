@@ -207,6 +207,7 @@ std::string pdfWRITER::AddFont(std::string_view TTFFile, std::string_view FontAl
     slot.trueType = true;
     slot.baseFont = font.name.empty() ? withoutBlanks(alias) + font.baseFont : font.baseFont;
     slot.widths = font.widths;
+    slot.noGlyph = font.noGlyph;
     slot.lineHeight = static_cast<int16_t>(font.ascent + std::abs(font.descent));
     slot.descent = static_cast<int16_t>(font.descent);
     slot.encoding = Encoding;

@@ -8,7 +8,10 @@ script again gives the same files.
     /usr/bin/python3 scripts/make_pictures.py [--out DIR] [--preview DIR]
 
 --preview writes a PNG of each picture and a check page of the payment slip with the
-printed fields laid over it (scratch output, not installed).
+printed fields laid over it in the shipped OCR-B (scratch output, not installed).
+--table names the file that receives the slip's fields and boxes (default
+tests/compose/fixtures/slip_fields.tsv); the script stops when a field's longest text
+would leave its box.
 """
 
 import argparse
@@ -28,7 +31,6 @@ FONT_DIRS = {
     "serif-bold": "/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf",
     "serif-italic": "/usr/share/fonts/truetype/liberation/LiberationSerif-Italic.ttf",
     "hand": "/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf",
-    "ocrb": "/usr/share/fonts/opentype/ocr-b/OCRB.otf",
 }
 
 SUPERSAMPLE = 3
@@ -235,21 +237,113 @@ def signature():
 
 
 # Payment slip: drawn lying across (275 x 104 mm, as read), then turned so that it
-# fills the strip the letter gives it (104 x 275 mm at left 98, top 10).
+# fills the strip the letter gives it (104 x 275 mm at left 98, top 10). Across
+# coordinates: u from the slip's left end, v from its top edge; on the page
+# x = SLIP_LEFT + v and y = SLIP_TOP + SLIP_HEIGHT - u.
 SLIP_LEFT, SLIP_TOP, SLIP_WIDTH, SLIP_HEIGHT = 98.0, 10.0, 104.0, 275.0
-SLIP_SPLIT = 122.0  # perforation between the receipt and the slip, across-reading x
+SLIP_SPLIT = 124.5  # perforation between the receipt and the slip, across-reading u
+SLIP_RIGHT = SLIP_HEIGHT - 3.0
+CODE_BAND = 96.2  # top of the code-line band, across-reading v
+
+# The boxes of the slip: name, u, v, width, height (across mm) and caption.
+SLIP_BOXES = [
+    ("receipt account", 8, 15, 70.5, 10, "sul C/C n."),
+    ("receipt amount", 79, 15, 45, 10, "di Euro"),
+    ("receipt holder", 8, 31, 113, 14.4, "INTESTATO A"),
+    ("receipt payer", 8, 46, 113, 17.5, "ESEGUITO DA"),
+    ("receipt reason", 43, 65, 78, 23, "CAUSALE"),
+    ("slip account", 125.8, 15, 75, 10, "sul C/C n."),
+    ("slip amount", 201.5, 15, SLIP_RIGHT - 201.5, 10, "di Euro"),
+    ("slip type", 125.8, 25.4, 17, 5, None),
+    ("slip holder", 125.8, 31, SLIP_RIGHT - 125.8, 14.4, "INTESTATO A"),
+    ("slip payment code", 125.8, 45.8, 48.2, 12.4, "CODICE CLIENTE"),
+    ("slip payer", 174.6, 45.8, SLIP_RIGHT - 174.6, 12.4, "ESEGUITO DA"),
+    ("slip reason", 190, 58.6, SLIP_RIGHT - 190, 14, "CAUSALE"),
+    ("slip words", 190, 73.2, SLIP_RIGHT - 190, 22.2, "IMPORTO IN LETTERE"),
+    ("code line", SLIP_SPLIT, CODE_BAND, SLIP_HEIGHT - SLIP_SPLIT, SLIP_WIDTH - CODE_BAND, None),
+]
+
+# Fields as the letter prints them, each in its box: page x of the baseline, page y of
+# the start (the text runs up the page), size in points, box, longest sample text.
+SLIP_FIELDS = [
+    ("receipt account", 121.5, 228, 10, "receipt account", "40506070"),
+    ("slip account", 121.5, 135, 11, "slip account", "40506070"),
+    ("receipt holder 1", 138, 273, 10, "receipt holder", "BRIX ITALIA S.R.L. 24069 BORGOLUNGO VERDE"),
+    ("receipt holder 2", 142, 273, 10, "receipt holder", "VIA DELLE INDUSTRIE 12"),
+    ("slip type", 127, 158.5, 11, "slip type", "TD896"),
+    ("slip holder 1", 138, 158.5, 11, "slip holder", "BRIX ITALIA S.R.L. 24069 BORGOLUNGO VERDE"),
+    ("slip holder 2", 142, 158.5, 11, "slip holder", "VIA DELLE INDUSTRIE 12"),
+    ("code line account", 201, 50, 11, "code line", "40506070<  896>"),
+    ("receipt payer 1", 151, 273, 10, "receipt payer", "FERRAMENTA ROSSI & FIGLI DI MARIO S.N.C."),
+    ("receipt payer 2", 155, 273, 10, "receipt payer", "VIA GIUSEPPE GARIBALDI 118/B - INT. 4/A"),
+    ("receipt payer 3", 159, 273, 10, "receipt payer", "20121 MILANO MI"),
+    ("slip payer 1", 148.5, 109.5, 10, "slip payer", "FERRAMENTA ROSSI & FIGLI DI MARIO S.N.C."),
+    ("slip payer 2", 151.5, 109.5, 10, "slip payer", "VIA GIUSEPPE GARIBALDI 118/B - INT. 4/A"),
+    ("slip payer 3", 154.5, 109.5, 10, "slip payer", "20121 MILANO MI"),
+    ("receipt amount", 121.5, 194, 10, "receipt amount", "999.999.999,99"),
+    ("slip amount", 121.5, 63, 11, "slip amount", "999.999.999,99"),
+    ("receipt reason 1", 173, 240, 10, "receipt reason", "2024/0012345"),
+    ("receipt reason 2", 177, 240, 10, "receipt reason", "15/06/2024"),
+    ("receipt reason 3", 181, 240, 10, "receipt reason", "999.999.999,99"),
+    ("slip reason 1", 160.5, 70, 10, "slip reason", "2024/0012345"),
+    ("slip reason 2", 164.5, 70, 10, "slip reason", "15/06/2024"),
+    ("slip reason 3", 168.5, 70, 10, "slip reason", "999.999.999,99"),
+    ("code line amount", 201, 86, 11, "code line", "12345678+90>"),
+    ("code line payment code", 201, 152, 11, "code line", "<123456789012345678>"),
+    ("slip payment code", 151, 158.5, 11, "slip payment code", "123456789012345678"),
+    ("slip words 1", 181, 93, 8, "slip words", "settecentosettantasettemilionisettecentoset"),
+    ("slip words 2", 188.5, 93, 8, "slip words", "tantasettemilasettecentosettantasette/77"),
+]
+
+# OCR-B as the letter draws it: 10 characters per inch at 11 pt, ascent and descent
+# over the em (the shipped font's metrics).
+OCRB_ADVANCE, OCRB_ASCENT, OCRB_DESCENT = 0.655, 0.850, 0.304
+
+
+def page_box(u, v, w, h):
+    """(left, top, right, bottom) on the page of an across box."""
+    return (SLIP_LEFT + v, SLIP_TOP + SLIP_HEIGHT - (u + w), SLIP_LEFT + v + h, SLIP_TOP + SLIP_HEIGHT - u)
+
+
+def field_extent(x, y, size, text):
+    """Page box a field's text takes: its length up the page, its ascent and descent across."""
+    em = size * MM_PER_PT
+    return (x - OCRB_ASCENT * em, y - len(text) * OCRB_ADVANCE * em, x + OCRB_DESCENT * em, y)
+
+
+def inside(inner, outer):
+    return (inner[0] >= outer[0] and inner[1] >= outer[1] and inner[2] <= outer[2]
+            and inner[3] <= outer[3])
+
+
+def slip_table():
+    """The fields and their boxes on the page, checked: every sample fits its box."""
+    boxes = {name: page_box(u, v, w, h) for name, u, v, w, h, _ in SLIP_BOXES}
+    rows = []
+    for name, x, y, size, box, sample in SLIP_FIELDS:
+        extent = field_extent(x, y, size, sample)
+        outer = boxes[box]
+        if box == "code line":  # digits, "<", ">" and "+": nothing below the baseline
+            extent = (extent[0], extent[1], x, extent[3])
+        if not inside(extent, outer):
+            raise SystemExit("slip field %s %s leaves its box %s" % (name, extent, outer))
+        rows.append((name, x, y, size) + outer)
+    return rows
+
+
+def write_slip_table(path):
+    with open(path, "w", encoding="ascii", newline="\n") as out:
+        out.write("# Fields of the payment slip and the boxes of BRIX_Spool_Bollettino.jpg that hold them,\n"
+                  "# written by scripts/make_pictures.py. Page millimetres: the field's baseline x and\n"
+                  "# start y (the text runs up the page), its size in points, then the box's left, top,\n"
+                  "# right and bottom.\n")
+        for name, x, y, size, left, top, right, bottom in slip_table():
+            out.write("%s\t%g\t%g\t%g\t%.2f\t%.2f\t%.2f\t%.2f\n" % (name.replace(" ", "_"), x, y, size,
+                                                                   left, top, right, bottom))
 
 
 def slip_caption(s, x, y, text, points=5.5):
     s.text(x, y, text, "sans-bold", points, FORM_BLUE)
-
-
-def slip_box(s, x, y, w, h, caption=None, inline_caption=None):
-    s.rect(x, y, w, h, outline=FORM_BLUE, width_mm=0.2, fill=WHITE)
-    if caption:
-        slip_caption(s, x + 1.2, y + 1.75, caption)
-    if inline_caption:
-        slip_caption(s, x + 1.6, y + h / 2 + 1.2, inline_caption, 7)
 
 
 def slip_header(s, x, right, title):
@@ -270,35 +364,28 @@ def bollo_box(s, x, y, w, h):
 
 def payment_slip_across():
     s = Sheet(SLIP_HEIGHT, SLIP_WIDTH, 7, background=FORM_TINT)
-    right = SLIP_HEIGHT - 3.0
-    # Receipt kept by the payer.
-    slip_header(s, 8, SLIP_SPLIT - 2, "Ricevuta di Versamento")
-    slip_box(s, 8, 15, 70, 10, inline_caption="sul C/C n.")
-    slip_box(s, 78.5, 15, 42, 10, inline_caption="di Euro")
-    slip_box(s, 8, 31, 112.5, 14.4, caption="INTESTATO A")
-    slip_box(s, 8, 46, 112.5, 17.5, caption="ESEGUITO DA")
-    slip_box(s, 43, 65, 77.5, 23, caption="CAUSALE")
+    slip_header(s, 8, SLIP_SPLIT - 3, "Ricevuta di Versamento")
+    slip_header(s, 126, SLIP_RIGHT, "Attestazione di versamento")
+    for name, u, v, w, h, caption in SLIP_BOXES:
+        if name == "code line":
+            # Left white for the optical reader.
+            s.rect(u, v, w, h, fill=WHITE)
+            s.line(u, v, u + w, v, 0.3, FORM_BLUE)
+            continue
+        s.rect(u, v, w, h, outline=FORM_BLUE, width_mm=0.2, fill=WHITE)
+        if caption:
+            slip_caption(s, u + 1.2, v + 1.5, caption, 4.6)
+    slip_caption(s, 145.2, 29.2, "tipo documento")
+    # Writing lines of the amount in words, under the two lines the letter fills.
+    for name, x, y, size, box, _ in SLIP_FIELDS:
+        if box == "slip words":
+            s.dashed_line(191, x - SLIP_LEFT + 0.5, SLIP_RIGHT - 1, x - SLIP_LEFT + 0.5, 0.15, FORM_BLUE,
+                          0.6, 0.6)
     bollo_box(s, 8, 65, 33, 29)
+    bollo_box(s, 125.8, 59.4, 62.2, 33.6)
     s.text(43, 92.5, "La ricevuta non \u00e8 valida senza il bollo dell'ufficio postale",
            "sans-italic", 5.5, FORM_BLUE)
-    # Slip kept by the post office.
-    slip_header(s, 124, right, "Attestazione di versamento")
-    slip_box(s, 124, 15, 76, 10, inline_caption="sul C/C n.")
-    slip_box(s, 202, 15, right - 202, 10, inline_caption="di Euro")
-    s.rect(124, 25.4, 18, 5, outline=FORM_BLUE, width_mm=0.2, fill=WHITE)
-    slip_caption(s, 143.5, 29.2, "tipo documento")
-    slip_box(s, 124, 31, right - 124, 14.4, caption="INTESTATO A")
-    slip_box(s, 124, 45.8, 50.5, 12, caption="CODICE CLIENTE")
-    slip_box(s, 174.5, 45.8, right - 174.5, 12, caption="ESEGUITO DA")
-    slip_box(s, 190, 58.6, right - 190, 14.4, inline_caption="CAUSALE")
-    bollo_box(s, 124, 59.4, 64, 31.5)
-    slip_caption(s, 191, 78.2, "IMPORTO IN LETTERE")
-    s.dashed_line(191, 84.5, right - 1, 84.5, 0.15, FORM_BLUE, 0.6, 0.6)
-    s.dashed_line(191, 90.0, right - 1, 90.0, 0.15, FORM_BLUE, 0.6, 0.6)
-    # Code-line band: left white for the optical reader.
-    s.rect(SLIP_SPLIT, 96.2, SLIP_HEIGHT - SLIP_SPLIT, SLIP_WIDTH - 96.2, fill=WHITE)
-    s.line(SLIP_SPLIT, 96.2, SLIP_HEIGHT, 96.2, 0.3, FORM_BLUE)
-    slip_caption(s, 124, 95.2, "IMPORTANTE: NON SCRIVERE NELLA ZONA SOTTOSTANTE")
+    slip_caption(s, 126, CODE_BAND - 1.0, "IMPORTANTE: NON SCRIVERE NELLA ZONA SOTTOSTANTE")
     # Perforation and outer edge.
     s.dashed_line(SLIP_SPLIT, 1.0, SLIP_SPLIT, SLIP_WIDTH - 1.0, 0.25, GREY, 1.0, 0.9)
     s.rect(0, 0, SLIP_HEIGHT, SLIP_WIDTH, outline=FORM_BLUE, width_mm=0.3)
@@ -364,34 +451,14 @@ def save_jpeg(image, path, quality=86, subsampling=0):
                subsampling=subsampling, dpi=(178, 178))
 
 
-# Fields of the slip as the letter prints them: page x of the baseline, page y of the
-# start (the text runs up the page), size in points, sample text.
-SLIP_FIELDS = [
-    (121.5, 228, 10, "40506070"), (121.5, 135, 11, "40506070"),
-    (138, 273, 10, "BRIX ITALIA S.R.L. 24069 BORGOLUNGO VERDE"), (142, 273, 10, "VIA DELLE INDUSTRIE 12"),
-    (127, 158.5, 11, "TD896"),
-    (138, 158.5, 11, "BRIX ITALIA S.R.L. 24069 BORGOLUNGO VERDE"), (142, 158.5, 11, "VIA DELLE INDUSTRIE 12"),
-    (201, 50, 11, "40506070<  896>"),
-    (151, 273, 10, "FERRAMENTA ROSSI & FIGLI SNC"), (155, 273, 10, "VIA GARIBALDI 118/B"),
-    (159, 273, 10, "20121 MILANO MI"),
-    (148.5, 109.5, 10, "FERRAMENTA ROSSI & FIGLI SNC"), (151.5, 109.5, 10, "VIA GARIBALDI 118/B"),
-    (154.5, 109.5, 10, "20121 MILANO MI"),
-    (121.5, 194, 10, "123.456,78"), (121.5, 63, 11, "123.456,78"),
-    (173, 240, 10, "2024/001234"), (177, 240, 10, "15/06/2024"), (181, 240, 10, "123.456,78"),
-    (160.5, 70, 10, "2024/001234"), (164.5, 70, 10, "15/06/2024"), (168.5, 70, 10, "123.456,78"),
-    (201, 86, 11, "12345678+90>"), (201, 152, 11, "<123456789012345678>"),
-    (151, 158.5, 11, "123456789012345678"),
-]
-
-
-def slip_check_page(slip):
+def slip_check_page(slip, ocrb_file):
     """A4 page with the slip where the letter puts it and every field drawn over it."""
     k = 6  # px per mm
     page = Image.new("RGB", (210 * k, 297 * k), WHITE)
     placed = slip.resize((round(SLIP_WIDTH * k), round(SLIP_HEIGHT * k)), Image.LANCZOS)
     page.paste(placed, (round(SLIP_LEFT * k), round(SLIP_TOP * k)))
-    for x, y, size, text in SLIP_FIELDS:
-        f = font("ocrb", round(size * MM_PER_PT * k))
+    for _, x, y, size, _, text in SLIP_FIELDS:
+        f = ImageFont.truetype(ocrb_file, round(size * MM_PER_PT * k))
         ascent, descent = f.getmetrics()
         width = math.ceil(f.getlength(text))
         label = Image.new("RGBA", (width, ascent + descent), (0, 0, 0, 0))
@@ -408,8 +475,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(root, "data", "__img"))
     parser.add_argument("--preview", help="folder for PNG previews and the slip check page")
+    parser.add_argument("--table", default=os.path.join(root, "tests", "compose", "fixtures", "slip_fields.tsv"),
+                        help="where to write the slip's table of fields and boxes")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
+    write_slip_table(args.table)
 
     pictures = {
         "BRIX_Spool_Head_BANN.jpg": spool_letterhead().picture(),
@@ -436,7 +506,8 @@ def main():
         os.makedirs(args.preview, exist_ok=True)
         for name, image in pictures.items():
             image.save(os.path.join(args.preview, name[:-4] + ".png"))
-        slip_check_page(pictures["BRIX_Spool_Bollettino.jpg"]).save(
+        slip_check_page(pictures["BRIX_Spool_Bollettino.jpg"],
+                        os.path.join(root, "data", "__font", "brixOCRB.ttf")).save(
             os.path.join(args.preview, "slip_check.png"))
     return 0
 

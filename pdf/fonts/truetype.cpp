@@ -208,10 +208,12 @@ void readFont(const FontBytes& f, int encoding, TrueTypeFont& t) {
         const int32_t u = codePage[b];
         if (u < 0) {
             t.widths[b] = static_cast<int16_t>(t.missingWidth);
+            t.noGlyph.set(static_cast<size_t>(b));
             continue;
         }
         const uint32_t g = static_cast<uint32_t>(u) <= kLastCodePoint ? glyphOf[u] : 0;
         t.widths[b] = static_cast<int16_t>(nearest(advance(g) * k));
+        if (g == 0) t.noGlyph.set(static_cast<size_t>(b));
         uint64_t start, end;
         if (shortLoca) {
             start = 2ull * f.u16(tables.loca + 2ull * g, "loca table");

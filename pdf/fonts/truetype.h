@@ -2,6 +2,7 @@
 // Metrics and descriptor of a TrueType font file.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,7 +18,8 @@ struct TrueTypeFont {
     int ascent = 0, descent = 0, lineHeight = 0, avgWidth = 0, maxWidth = 0, missingWidth = 0;
     std::array<int, 4> bbox{};
     std::array<int16_t, 256> widths{};
-    std::string descriptor; // "/Flags ... /AvgWidth n"
+    std::bitset<256> noGlyph; // bytes whose character the font does not draw (its missing glyph)
+    std::string descriptor;   // "/Flags ... /AvgWidth n"
 };
 
 // Reads the tables of a TrueType file with every offset, length and count checked against the file;

@@ -1,8 +1,10 @@
+#include "common/cp1252.h"
 #include "common/text.h"
 #include "compose/composer_sa.h"
 #include "compose/per_run_fixture.h"
 #include "spool/readers.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -172,6 +174,33 @@ TEST_F(SollecitiRun, ASlipCarriesNothingOfThePreviousDocument) {
     EXPECT_NE(slip.find("VERDI ANNA"), std::string::npos);
     for (const char* inherited : {"1.234,56", "2024/00123", "15/01/24", "00001234+56>", "012345"})
         EXPECT_EQ(slip.find(inherited), std::string::npos) << inherited;
+}
+
+TEST_F(SollecitiRun, TheDocumentsWhoseSlipNeededAStandInForAGlyphAreKnown) {
+    Sollecito first, second, third;
+    second.name = W("CAFFÈ DEL CORSO");
+    third.name = W("VERDI ANNA 3° PIANO");
+    add(first, 1);
+    const size_t secondStart = model.rowCount();
+    add(second, 2);
+    const size_t thirdStart = model.rowCount();
+    add(third, 3);
+    {
+        SollecitiComposer shipped(ctx, model);
+        ASSERT_EQ(runPerRun(ctx, model, shipped, true).outcome, RunOutcome::Done);
+        EXPECT_TRUE(shipped.fallbackGlyphDocuments().empty());
+    }
+    // An OCR-B without the accented capitals and the degree sign.
+    std::filesystem::create_directory(dir.path() / "plain");
+    std::filesystem::copy_file(std::string(TUK_DATA_DIR) + "/../tests/pdf_fonts/fixtures/OCRB.ttf",
+                               dir.path() / "plain" / "OCRB.ttf");
+    ctx.options.at("fontOCRB").text = "plain/OCRB.ttf";
+    SollecitiComposer plain(ctx, model);
+    const RunResult r = runPerRun(ctx, model, plain, true);
+    EXPECT_EQ(plain.fallbackGlyphDocuments(), (std::vector<size_t>{secondStart, thirdStart}));
+    const auto pages = test::readWords(r.pdfFiles.at(0));
+    ASSERT_EQ(pages.size(), 6u);
+    EXPECT_TRUE(test::upwardTextAt(pages[5], "VERDI ANNA 3o PIANO", 148.5, 109.5));
 }
 
 TEST_F(SollecitiRun, AMissingFontOrSlipPictureIsToldAndTheLettersAreStillMade) {

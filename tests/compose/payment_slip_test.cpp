@@ -1,9 +1,17 @@
+#include "common/cp1252.h"
+#include "common/text.h"
+#include "compose/amount_words.h"
 #include "compose/payment_slip.h"
 #include "compose/per_run_fixture.h"
+#include "pdf/fonts/truetype.h"
 #include "pdf/writer.h"
+#include "spool/asc_columns.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 
 namespace tuk {
 namespace {
@@ -66,10 +74,82 @@ TEST(SlipData, ShortRowsGiveWhatExists) {
     EXPECT_EQ(d.paymentDigits(), "*** <1");
 }
 
+TEST(SlipData, ReadsTheInvoiceByItsPatternWhenTheColumnsDoNotHoldIt) {
+    // The legacy reader's rows, as it builds them from the host's "@?" fields.
+    const std::string legacy = doBOL3(W("@?05FATTURA N. 123 DEL 30/04/23@?50DI E@?65 1.234,56 E"));
+    ASSERT_TRUE(startsWith(legacy, "FATTURA N. 123 DEL 30/04/23 "));
+    struct Case {
+        std::string row;
+        const char *number, *date, *amount;
+    } cases[] = {
+        // Rows that fit the columns keep what the columns give.
+        {"FATTURA N 2023/67093 DEL 03/02/23  SCAD. 15/03/23          1.234,56", "2023/67093", "03/02/23",
+         "1.234,56"},
+        {"FATTURA N 2024/00123    15/01/24  SCADENZA 15/02/24          1.234,56", "2024/00123", "15/01/24",
+         "1.234,56"},
+        {"FATTURA N 7        DEL 1/2/2023                            56,00", "7", "1/2/2023", "56,00"},
+        // Other widths: by the pattern.
+        {legacy, "123", "30/04/23", "1.234,56"},
+        {doBOL3("@?05FATTURA N. 4567 DEL 01/02/2023@?50DI E@?65 9.876,54 E"), "4567", "01/02/2023",
+         "9.876,54"},
+        {"FATTURA NR. 2023/0067093 DEL 3/2/23                 12,00", "2023/0067093", "3/2/23", "12,00"},
+        // Neither: the columns' cut, as before.
+        {"FATTURA N. SENZA DATA", ". SENZA DAT", "", "A N. SENZA DATA"},
+    };
+    for (const Case& c : cases) {
+        SlipData d;
+        d.take(c.row);
+        EXPECT_EQ(d.invoiceNumber, c.number) << c.row;
+        EXPECT_EQ(d.invoiceDate, c.date) << c.row;
+        EXPECT_EQ(d.invoiceAmount, c.amount) << c.row;
+    }
+}
+
+TEST(SlipData, TheAmountRowAlsoGivesTheAmountInWords) {
+    SlipData d;
+    d.take("IMPORTO DA PAGARE                       39.208,52");
+    EXPECT_EQ(d.amountWords, "trentanovemiladuecentootto/52");
+}
+
+TEST(AmountWordLines, OneLineWhenItFitsOtherwiseBrokenAfterAThousandsWord) {
+    EXPECT_EQ(amountWordLines("trentanovemiladuecentootto/52"),
+              (std::array<std::string, 2>{"trentanovemiladuecentootto/52", ""}));
+    EXPECT_EQ(
+        amountWordLines(amountInWords("12.345.678,90")),
+        (std::array<std::string, 2>{"dodicimilionitrecentoquarantacinquemila", "seicentosettantotto/90"}));
+    // The longest amount in words: cut at the line's length.
+    const std::string longest = amountInWords("777.777.777,77");
+    ASSERT_EQ(longest.size(), 83u);
+    const auto lines = amountWordLines(longest);
+    EXPECT_EQ(lines[0].size(), kAmountWordsLine);
+    EXPECT_EQ(lines[0] + lines[1], longest);
+}
+
+// The slip's fields and the boxes of the slip picture that hold them, as the picture's generator wrote them.
+struct PictureBox {
+    std::string name;
+    double x, y, size, left, top, right, bottom;
+};
+
+std::vector<PictureBox> pictureBoxes() {
+    std::ifstream in(std::string(TUK_DATA_DIR) + "/../tests/compose/fixtures/slip_fields.tsv");
+    std::vector<PictureBox> boxes;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        PictureBox b;
+        row >> b.name >> b.x >> b.y >> b.size >> b.left >> b.top >> b.right >> b.bottom;
+        if (row) boxes.push_back(b);
+    }
+    return boxes;
+}
+
 struct SlipPage : test::PerRunFixture {
     SlipForm form;
     SlipData data;
     std::string pdf;
+    std::string fontFile = "__font/brixOCRB.ttf";
+    SlipDrawn drawn;
 
     void compose() {
         form = SlipForm::fromOptions(ctx.options);
@@ -79,12 +159,195 @@ struct SlipPage : test::PerRunFixture {
         w.SetPaperSize(0);
         w.SetMargins(0, 0, 0, 0, true);
         w.BeginDoc(pdf);
-        w.AddFont(dir.folder() + "__font/brixOCRB.ttf", kOcrbAlias, true, 0);
+        w.AddFont(dir.folder() + fontFile, kOcrbAlias, true, 0);
         ASSERT_EQ(w.ErrNumber(), 0) << w.ErrDescription();
-        pdfAddBOLLETTINO(w, form, data);
+        drawn = pdfAddBOLLETTINO(w, form, data);
         ASSERT_TRUE(w.EndDoc());
     }
+
+    // The longest data a slip carries: 40-character address lines, amounts of nine hundred million.
+    void longestData() {
+        data.address = {"FERRAMENTA ROSSI & FIGLI DI MARIO S.N.C.", "VIA GIUSEPPE GARIBALDI 118/B - INT. 4/A",
+                        W("00100 CITTÀ DI SANT'ANGELO ÈÇÂÊÎÔ PE")};
+        data.invoiceNumber = "2024/0012345";
+        data.invoiceDate = "15/06/2024";
+        data.invoiceAmount = "999.999.999,99";
+        data.amount = "999.999.999,99";
+        data.amountCode = "99999999+99>";
+        data.amountWords = amountInWords("777.777.777,77");
+        data.paymentCode = "<123456789012345678>";
+    }
+
+    const test::PageWords& page() {
+        pages_ = test::readWords(pdf);
+        EXPECT_EQ(pages_.size(), 1u);
+        if (pages_.empty()) pages_.emplace_back();
+        return pages_[0];
+    }
+
+private:
+    std::vector<test::PageWords> pages_;
 };
+
+// Checks every field of the composed slip against its box of the picture.
+void expectFieldsInsideTheirBoxes(const test::PageWords& words, const SlipForm& form, const SlipData& data) {
+    const std::vector<PictureBox> boxes = pictureBoxes();
+    ASSERT_EQ(boxes.size(), slipFields(form, data).size());
+    for (const SlipField& f : slipFields(form, data)) {
+        SCOPED_TRACE(f.text);
+        const PictureBox* box = nullptr;
+        for (const PictureBox& b : boxes)
+            if (b.x == f.x && b.y == f.y && b.size == f.size) box = &b;
+        ASSERT_NE(box, nullptr) << "no box of the picture for the field at " << f.x << ", " << f.y;
+        const std::string utf8 = cp1252ToUtf8(f.text);
+        const auto text = test::upwardText(words, utf8, f.x, f.y);
+        ASSERT_TRUE(text.has_value()) << test::upwardTextAt(words, utf8, f.x, f.y).message();
+        // Across the text: ascent and descent; the code line's characters stand on the baseline.
+        const bool codeLine = f.text.find_first_not_of("0123456789<>+ ") == std::string::npos && f.x > 200;
+        const double right = codeLine ? text->baseline : text->box.right;
+        EXPECT_GE(text->box.left, box->left - 0.01) << box->name;
+        EXPECT_LE(right, box->right + 0.01) << box->name;
+        EXPECT_GE(text->box.top, box->top - 0.01) << box->name;
+        EXPECT_LE(text->box.bottom, box->bottom + 0.01) << box->name;
+    }
+}
+
+TEST_F(SlipPage, EveryFieldStaysInsideItsBoxOfThePicture) {
+    longestData();
+    compose();
+    EXPECT_FALSE(drawn.condensed);
+    expectFieldsInsideTheirBoxes(page(), form, data);
+}
+
+TEST_F(SlipPage, ATextLongerThanItsBoxIsCondensedIntoItWhole) {
+    longestData();
+    data.address[0] = "IMPRESA EDILE COSTRUZIONI GENERALI FRATELLI ROSSI DI ROSSI MARIO & C. S.A.S."; // 76
+    data.invoiceNumber = "2024/0012345/ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    compose();
+    EXPECT_TRUE(drawn.condensed);
+    EXPECT_FALSE(drawn.fallbackGlyph);
+    expectFieldsInsideTheirBoxes(page(), form, data);
+}
+
+TEST_F(SlipPage, CodeLineAndPaymentCodeAreTenCharactersPerInch) {
+    longestData();
+    compose();
+    const test::PageWords& words = page();
+    const auto code = test::upwardText(words, data.paymentCode, 201, 152);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NEAR((code->box.bottom - code->box.top) / 20, 2.54, 0.05);
+    const auto digits = test::upwardText(words, data.paymentDigits(), 151, 158.5);
+    ASSERT_TRUE(digits.has_value());
+    EXPECT_NEAR((digits->box.bottom - digits->box.top) / 18, 2.54, 0.05);
+    // Where the characters stand: "896>" begins eleven characters after "40506070<".
+    const auto account = test::findUpward(words, "40506070<"), type = test::findUpward(words, "896>");
+    ASSERT_EQ(type.size(), 1u);
+    const auto onCodeLine = std::find_if(account.begin(), account.end(),
+                                         [](const test::UpwardText& t) { return t.baseline > 200; });
+    ASSERT_NE(onCodeLine, account.end());
+    EXPECT_NEAR((onCodeLine->box.bottom - type[0].box.bottom) / 11, 2.54, 0.05);
+    // The code line ends inside the slip picture (top 10 mm).
+    EXPECT_GT(type[0].box.top, 10);
+}
+
+TEST_F(SlipPage, PaymentCodeEndsBeforeThePayerLines) {
+    longestData();
+    compose();
+    const test::PageWords& words = page();
+    const auto digits = test::upwardText(words, data.paymentDigits(), 151, 158.5);
+    ASSERT_TRUE(digits.has_value());
+    for (const auto& [line, x] : {std::pair{0, 148.5}, {1, 151.5}, {2, 154.5}}) {
+        const auto payer =
+            test::upwardText(words, cp1252ToUtf8(data.address[static_cast<size_t>(line)]), x, 109.5);
+        ASSERT_TRUE(payer.has_value()) << line;
+        EXPECT_GT(digits->box.top, payer->box.bottom + 1.0) << line;
+    }
+}
+
+TEST_F(SlipPage, TheShippedFontDrawsEveryCharacterAndAPlainOcrbGetsStandIns) {
+    data.address = {W("CAFÉ DEL CORSO 3° PIANO"), W("VIA ROMA 1 « € 12 »"), "37121 VERONA VR"};
+    compose();
+    EXPECT_FALSE(drawn.fallbackGlyph);
+    EXPECT_TRUE(test::upwardTextAt(page(), "CAFÉ DEL CORSO 3° PIANO", 148.5, 109.5));
+
+    // Debian's OCR-B converted as it comes, without the added glyphs.
+    std::filesystem::create_directory(dir.path() / "plain");
+    std::filesystem::copy_file(std::string(TUK_DATA_DIR) + "/../tests/pdf_fonts/fixtures/OCRB.ttf",
+                               dir.path() / "plain" / "OCRB.ttf");
+    fontFile = "plain/OCRB.ttf";
+    compose();
+    EXPECT_TRUE(drawn.fallbackGlyph);
+    const test::PageWords& words = page();
+    EXPECT_TRUE(test::upwardTextAt(words, "CAFE DEL CORSO 3o PIANO", 148.5, 109.5));
+    EXPECT_TRUE(test::upwardTextAt(words, "VIA ROMA 1 << E 12 >>", 151.5, 109.5));
+}
+
+TEST(ShippedOcrb, HasAGlyphForEveryWindows1252Character) {
+    std::string bytes;
+    ASSERT_TRUE(readWholeFile(std::string(TUK_DATA_DIR) + "/__font/brixOCRB.ttf", bytes));
+    pdf::TrueTypeFont font;
+    std::string error;
+    ASSERT_TRUE(pdf::readTrueType(bytes, 0, font, error)) << error;
+    for (int b = 0x20; b < 0x100; ++b) {
+        const bool defined = b != 0x7F && cp1252Table()[static_cast<size_t>(b)] >= 0;
+        EXPECT_EQ(font.noGlyph.test(static_cast<size_t>(b)), !defined) << b;
+    }
+    EXPECT_EQ(font.widths['0'], 655); // 2.54 mm at 11 pt
+}
+
+// Reads a binary greyscale PGM file (P5, 8 bits).
+bool readPgm(const std::string& file, int& width, int& height, std::string& pixels) {
+    std::string bytes;
+    if (!readWholeFile(file, bytes)) return false;
+    std::istringstream in(bytes);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    in.get();
+    pixels = bytes.substr(static_cast<size_t>(in.tellg()));
+    return magic == "P5" && maxValue == 255 && pixels.size() >= static_cast<size_t>(width) * height;
+}
+
+TEST(ShippedOcrb, EveryCharacterPrintsInk) {
+    test::TempDir dir;
+    const std::string pdfFile = dir.folder() + "chars.pdf";
+    pdf::pdfWRITER w;
+    w.SetScale(2);
+    w.SetPaperSize(0);
+    w.SetMargins(0, 0, 0, 0, true);
+    w.BeginDoc(pdfFile);
+    w.AddFont(std::string(TUK_DATA_DIR) + "/__font/brixOCRB.ttf", kOcrbAlias, true, 0);
+    w.BeginPage();
+    w.setFONT(kOcrbAlias, 11, 0, 0);
+    auto cell = [](int b) { return std::pair{10.0 + (b % 16) * 12.0, 20.0 + (b / 16 - 2) * 12.0}; };
+    std::vector<int> drawn;
+    for (int b = 0x21; b < 0x100; ++b) {
+        if (b == 0x7F || b == 0xA0 || cp1252Table()[static_cast<size_t>(b)] < 0) continue;
+        drawn.push_back(b);
+        w.DrawText(cell(b).first, cell(b).second, std::string(1, static_cast<char>(b)), 1);
+    }
+    w.EndPage();
+    ASSERT_TRUE(w.EndDoc());
+    const int dpi = 100;
+    ASSERT_EQ(test::runCommand("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile '" + pdfFile +
+                               "' '" + dir.folder() + "chars'")
+                  .status,
+              0);
+    int width = 0, height = 0;
+    std::string pixels;
+    ASSERT_TRUE(readPgm(dir.folder() + "chars.pgm", width, height, pixels));
+    const double k = dpi / 25.4;
+    for (const int b : drawn) {
+        // The character's cell: its advance, from the descent to above the accents.
+        const auto [x, y] = cell(b);
+        int darkest = 255;
+        for (int py = static_cast<int>((y - 4.2) * k); py <= static_cast<int>((y + 1.4) * k); ++py)
+            for (int px = static_cast<int>(x * k); px <= static_cast<int>((x + 2.54) * k); ++px)
+                darkest = std::min(darkest, static_cast<int>(static_cast<unsigned char>(
+                                                pixels[static_cast<size_t>(py) * width + px])));
+        EXPECT_LT(darkest, 128) << "no ink for byte " << b;
+    }
+}
 
 TEST_F(SlipPage, EveryFieldRunsUpThePageFromItsPlaceOnTheSlip) {
     data.address = {"ROSSI MARIO SRL", "VIA ROMA 1", "37121 VERONA VR"};

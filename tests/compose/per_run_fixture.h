@@ -15,7 +15,9 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tuk::test {
 
@@ -53,21 +55,26 @@ struct PerRunFixture : ::testing::Test {
     }
 };
 
-// The shipped OCR-B's descent over its ascent plus descent (938 and 336 units).
-inline constexpr double kOcrbDescentShare = 336.0 / (938 + 336);
+// The shipped OCR-B's descent over its ascent plus descent (850 and 304 units).
+inline constexpr double kOcrbDescentShare = 304.0 / (850 + 304);
 
-// A text turned a quarter to run up the page from (x, y), y being where it starts: its words stand in one
-// column one above the other, and the baseline lies inside the column's right edge by the descent.
-inline ::testing::AssertionResult upwardTextAt(const PageWords& page, std::string_view text, double x,
-                                               double y, double tolerance = 0.1) {
+// A text turned a quarter to run up the page: the box of its words and its baseline's x.
+struct UpwardText {
+    WordBox box;
+    double baseline;
+};
+
+// Every place where the blank-separated words of `text` stand in one column one above the other; the
+// baseline lies inside the column's right edge by the descent.
+inline std::vector<UpwardText> findUpward(const PageWords& page, std::string_view text) {
     std::vector<std::string> wanted;
     for (size_t from = 0; from < text.size();) {
         const size_t blank = std::min(text.find(' ', from), text.size());
         if (blank > from) wanted.emplace_back(text.substr(from, blank - from));
         from = blank + 1;
     }
-    if (wanted.empty()) return ::testing::AssertionFailure() << "nothing to look for";
-    std::string seen;
+    std::vector<UpwardText> found;
+    if (wanted.empty()) return found;
     for (const WordBox& first : page) {
         if (first.text != wanted[0]) continue;
         // Each further word: the nearest one above the previous word in the same column.
@@ -81,11 +88,29 @@ inline ::testing::AssertionResult upwardTextAt(const PageWords& page, std::strin
             previous = next;
         }
         if (!previous) continue;
-        const double baseline = first.right - (first.right - first.left) * kOcrbDescentShare;
-        if (std::abs(baseline - x) <= tolerance && std::abs(first.bottom - y) <= tolerance)
-            return ::testing::AssertionSuccess();
-        seen += " (" + std::to_string(baseline) + ", " + std::to_string(first.bottom) + ")";
+        WordBox box = first;
+        box.top = previous->top;
+        box.text = std::string(text);
+        found.push_back({box, first.right - (first.right - first.left) * kOcrbDescentShare});
     }
+    return found;
+}
+
+// The text running up the page from (x, y), y being where it starts.
+inline std::optional<UpwardText> upwardText(const PageWords& page, std::string_view text, double x, double y,
+                                            double tolerance = 0.1) {
+    for (const UpwardText& t : findUpward(page, text))
+        if (std::abs(t.baseline - x) <= tolerance && std::abs(t.box.bottom - y) <= tolerance) return t;
+    return std::nullopt;
+}
+
+inline ::testing::AssertionResult upwardTextAt(const PageWords& page, std::string_view text, double x,
+                                               double y, double tolerance = 0.1) {
+    if (text.empty()) return ::testing::AssertionFailure() << "nothing to look for";
+    if (upwardText(page, text, x, y, tolerance)) return ::testing::AssertionSuccess();
+    std::string seen;
+    for (const UpwardText& t : findUpward(page, text))
+        seen += " (" + std::to_string(t.baseline) + ", " + std::to_string(t.box.bottom) + ")";
     return ::testing::AssertionFailure() << "\"" << text << "\" wanted upward from (" << x << ", " << y
                                          << "), found at" << (seen.empty() ? " nowhere" : seen);
 }
