@@ -27,15 +27,14 @@ void SollecitiComposer::begin(pdf::pdfWRITER&) {
     rowsAfterStart_ = addressLines_ = 0;
     listDocuments_ = 0;
     slip_.clear();
-    fallbackGlyphDocuments_.clear();
-    condensedDocuments_.clear();
 }
 
 void SollecitiComposer::appendSlip(pdf::pdfWRITER& writer) {
     if (!slipDue_) return;
     const SlipDrawn drawn = pdfAddBOLLETTINO(writer, form_, slip_);
-    if (drawn.fallbackGlyph) fallbackGlyphDocuments_.push_back(startRow_);
-    if (drawn.condensed) condensedDocuments_.push_back(startRow_);
+    // The slip belongs to the document whose notes are still open.
+    if (drawn.fallbackGlyph) notes.note(LetterNote::FallbackGlyph);
+    if (drawn.condensed) notes.note(LetterNote::Condensed);
     slipDue_ = false;
 }
 
@@ -60,7 +59,6 @@ void SollecitiComposer::row(pdf::pdfWRITER& writer, size_t index, bool processed
         ++documents_;
         inDocument_ = slipDue_ = pageOpen_ = true;
         rowsAfterStart_ = addressLines_ = 0;
-        startRow_ = index;
         slip_.clear(); // a document without an amount or payment-code row never shows another's
         notes.begin(documentName(model_, listDocuments_ - 1, documents_));
         y_ = layout_.beginLetterPage(writer);

@@ -23,11 +23,6 @@ public:
     int documents() const override { return documents_; }
     bool csvIncludes(size_t) const override { return true; }
 
-    // Start rows (model row indexes) of the documents whose slip printed a character by its plain
-    // stand-in because the OCR-B font has no glyph for it, and of those whose slip condensed a text.
-    const std::vector<size_t>& fallbackGlyphDocuments() const { return fallbackGlyphDocuments_; }
-    const std::vector<size_t>& condensedDocuments() const { return condensedDocuments_; }
-
 private:
     void appendSlip(pdf::pdfWRITER& writer);
     // The pages of the document that starts at row `start`, its lines placed as row() places them.
@@ -43,13 +38,11 @@ private:
     bool slipDue_ = false;    // the current document's slip is still to be appended
     int rowsAfterStart_ = 0;  // processed rows of the current document after its start row
     int addressLines_ = 0;
-    size_t startRow_ = 0; // model row of the current document's start row
     double y_ = 0;
     int page_ = 0, pages_ = 0;
     bool pageOpen_ = false;    // the letter page is open: the end row closes it
     size_t listDocuments_ = 0; // start rows met, processed or not
     SlipData slip_;
-    std::vector<size_t> fallbackGlyphDocuments_, condensedDocuments_;
 };
 
 RunResult pdfStampaSA(Context& ctx, const Model& model, bool autoDIR);

@@ -181,14 +181,13 @@ TEST_F(SollecitiRun, TheDocumentsWhoseSlipNeededAStandInForAGlyphAreKnown) {
     second.name = W("CAFFÈ DEL CORSO");
     third.name = W("VERDI ANNA 3° PIANO");
     add(first, 1);
-    const size_t secondStart = model.rowCount();
     add(second, 2);
-    const size_t thirdStart = model.rowCount();
     add(third, 3);
     {
         SollecitiComposer shipped(ctx, model);
         ASSERT_EQ(runPerRun(ctx, model, shipped, true).outcome, RunOutcome::Done);
-        EXPECT_TRUE(shipped.fallbackGlyphDocuments().empty());
+        EXPECT_TRUE(shipped.notes.documents().empty());
+        EXPECT_EQ(ctx.status[1].text, "lavoro terminato");
     }
     // An OCR-B without the accented capitals and the degree sign.
     std::filesystem::create_directory(dir.path() / "plain");
@@ -197,7 +196,15 @@ TEST_F(SollecitiRun, TheDocumentsWhoseSlipNeededAStandInForAGlyphAreKnown) {
     ctx.options.at("fontOCRB").text = "plain/OCRB.ttf";
     SollecitiComposer plain(ctx, model);
     const RunResult r = runPerRun(ctx, model, plain, true);
-    EXPECT_EQ(plain.fallbackGlyphDocuments(), (std::vector<size_t>{secondStart, thirdStart}));
+    // The plain font's wider pitch may also condense a slip text; the stand-ins are what counts here.
+    std::vector<std::string> standIns;
+    for (const auto& d : plain.notes.documents())
+        if (d.notes & static_cast<unsigned>(LetterNote::FallbackGlyph)) standIns.push_back(d.name);
+    EXPECT_EQ(standIns, (std::vector<std::string>{W("documento 2 CAFFÈ DEL CORSO"),
+                                                  W("documento 3 VERDI ANNA 3° PIANO")}));
+    EXPECT_NE(ctx.status[1].text.find("lettere adattate"), std::string::npos);
+    EXPECT_NE(test::readFile(r.logFile).find(W("ADATTATA [documento 2 CAFFÈ DEL CORSO] ")),
+              std::string::npos);
     const auto pages = test::readWords(r.pdfFiles.at(0));
     ASSERT_EQ(pages.size(), 6u);
     EXPECT_TRUE(test::upwardTextAt(pages[5], "VERDI ANNA 3o PIANO", 148.5, 109.5));
