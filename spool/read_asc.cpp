@@ -89,7 +89,8 @@ bool startsAnyUpper(std::string_view line, std::initializer_list<std::string_vie
 
 class AscReader {
 public:
-    AscReader(std::string_view bytes, Model& model, bool sa) : in_(bytes), model_(model), sa_(sa) {}
+    AscReader(std::string_view bytes, Model& model, bool sa)
+        : in_(bytes, &r_.cutLines), model_(model), sa_(sa) {}
 
     ReadResult run(const LineTick& tick) {
         model_.setDocumentDigits(5);
