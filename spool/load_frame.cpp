@@ -212,7 +212,6 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
         return result;
     };
     if (isOtherThanRegularFile(full)) {
-        model.clear();
         return unreadable(
             W("Il file scelto non è un file di dati (una cartella, una pipe o un dispositivo):"));
     }
@@ -240,7 +239,10 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
         ctx.setStatusText(2, formatGrouped(documents, ctx.regional));
     };
     ReadResult read = runReader(kind, ctx, spool.bytes(), model, tick);
+    const SpoolRead after = spool.finish();
     spool.close();
+    if (after != SpoolRead::Ok)
+        return unreadable(W("Il file è cambiato durante la lettura (riscritto dall'host?); riprovare:"));
     logCutLines(ctx, k.code, full, read.cutLines);
     if (read.columnError) {
         ctx.op.message("Numero di colonne della tabella errato!", "doCOL1", Icon::Error);

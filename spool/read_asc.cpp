@@ -291,10 +291,10 @@ private:
         line += std::to_string(nPAG);
     }
 
+    ReadResult r_; // before the line reader, which records its cut lines here
     LineReader in_;
     Model& model_;
     bool sa_;
-    ReadResult r_;
     std::string made_, escaped_, row_; // buffers reused from line to line
     uint32_t found_ = 0;               // needles in the current line, once searched_
     bool searched_ = false;

@@ -155,14 +155,32 @@ TEST_F(LoadFrame, APipeIsRefusedWithoutWaiting) {
     EXPECT_EQ(model.rowCount(), 0u);
 }
 
-TEST_F(LoadFrame, BytesThatDoNotMatchTheFileSizeAreAReadError) {
-    // A file whose contents are not what its size says: what a host rewriting the spool looks like.
-    op.files.push_back({"/proc/self/status"});
+// Shortens the spool to nothing at the first progress step of the load: the host rewriting the file.
+class TruncatingOperator : public FakeOperator {
+public:
+    std::string file;
+    bool done = false;
+    void showProgress(int minimum, int maximum, int value) override {
+        FakeOperator::showProgress(minimum, maximum, value);
+        if (value > 0 && !done) done = ::truncate(fsPath(file).c_str(), 0) == 0;
+    }
+};
+
+TEST_F(LoadFrame, ASpoolShortenedWhileItLoadsIsAReadErrorNotACrash) {
+    TruncatingOperator host;
+    Context c(dir.folder(), host, clock);
+    defineWorkPaths(c.paths);
+    c.paths.reset(c.settingsEnv());
+    host.file = dir.write("sollecitips1.spl",
+                          spoolgen::generate(spoolgen::Layout::PS, {.seed = 3, .documents = 300}));
+    host.files.push_back({host.file});
     model.recipients.push_back({"old"});
-    LoadResult r = spoolLoadPS(ctx, model, true, true, [](bool) { FAIL(); });
+    LoadResult r = spoolLoadPS(c, model, true, true, [](bool) { FAIL(); });
+    ASSERT_TRUE(host.done);
     EXPECT_EQ(r.status, LoadStatus::Unreadable);
-    ASSERT_FALSE(op.messages.empty());
-    EXPECT_EQ(op.messages.back().title, "Errore di lettura");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].title, "Errore di lettura");
+    EXPECT_NE(host.messages[0].text.find("[" + host.file + "]"), std::string::npos);
     EXPECT_EQ(model.rowCount(), 0u);
     EXPECT_TRUE(model.recipients.empty());
 }
