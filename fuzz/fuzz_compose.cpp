@@ -32,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string spool =
         fuzz::scratchFile("spool.spl", std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     const std::string out = fuzz::freshFolder("out");
-    fuzz::FuzzOperator op(spool, out);
-    FixedClock clock{DateTime{2024, 7, 22, 14, 33, 7, 0}};
-    Context ctx(fuzz::programFolder(), op, clock);
-    if (!loadStartupSettings(ctx)) std::abort();
+    // Settings are read once, as at start-up.
+    static fuzz::FuzzOperator op(spool, out);
+    static FixedClock clock{DateTime{2024, 7, 22, 14, 33, 7, 0}};
+    static Context ctx(fuzz::programFolder(), op, clock);
+    static const bool loaded = loadStartupSettings(ctx);
+    if (!loaded || op.ended) std::abort();
     ctx.fBAK = false;
     ctx.openFOLDER = false;
     ctx.vSEL = false;

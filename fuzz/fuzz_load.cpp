@@ -23,10 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SpoolKind kind = kKinds[data[0] % 7];
     const std::string spool =
         fuzz::scratchFile("spool.txt", std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-    fuzz::FuzzOperator op(spool, fuzz::scratchFolder());
-    FixedClock clock{DateTime{2024, 7, 22, 14, 33, 7, 0}};
-    Context ctx(fuzz::programFolder(), op, clock);
-    if (!loadStartupSettings(ctx)) std::abort();
+    // Settings are read once, as at start-up; every load then starts from the same dialog answer.
+    static fuzz::FuzzOperator op(spool, fuzz::scratchFolder());
+    static FixedClock clock{DateTime{2024, 7, 22, 14, 33, 7, 0}};
+    static Context ctx(fuzz::programFolder(), op, clock);
+    static const bool loaded = loadStartupSettings(ctx);
+    if (!loaded) std::abort();
     Model model;
     const LoadResult r = spoolLoad(ctx, model, kind, true, false);
     if (r.status != LoadStatus::Loaded && r.status != LoadStatus::Ended) std::abort();
