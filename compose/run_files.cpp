@@ -23,12 +23,12 @@ size_t fsBytes(std::string_view cp1252) {
     return cp1252ToUtf8(cp1252).size();
 }
 
-bool nameFree(const std::string& name) {
+} // namespace
+
+bool fileNameFree(const std::string& name) {
     std::error_code ec;
     return !std::filesystem::exists(fsPath(name), ec) && !ec;
 }
-
-} // namespace
 
 std::string fitFileName(std::string_view folder, std::string_view before, std::string_view part,
                         std::string_view following) {
@@ -50,15 +50,15 @@ std::string fitFileName(std::string_view folder, std::string_view before, std::s
 
 std::string freeFileName(const std::string& base, std::string_view extension) {
     std::string name = base + std::string(extension);
-    for (int n = 2; !nameFree(name); ++n)
+    for (int n = 2; !fileNameFree(name); ++n)
         name = base + "_" + std::to_string(n) + std::string(extension);
     return name;
 }
 
 std::string freeSuffix(const std::string& base, std::string_view extension1, std::string_view extension2) {
     std::string suffix;
-    for (int n = 2; !nameFree(base + suffix + std::string(extension1)) ||
-                    !nameFree(base + suffix + std::string(extension2));
+    for (int n = 2; !fileNameFree(base + suffix + std::string(extension1)) ||
+                    !fileNameFree(base + suffix + std::string(extension2));
          ++n)
         suffix = "_" + std::to_string(n);
     return suffix;

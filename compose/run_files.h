@@ -18,6 +18,9 @@ inline constexpr size_t kNameSuffixRoom = 16;
 std::string fitFileName(std::string_view folder, std::string_view before, std::string_view part,
                         std::string_view following);
 
+// True when no file (or folder) has that name.
+bool fileNameFree(const std::string& name);
+
 // base + extension, or base + "_2" + extension, "_3" ... : the first that names no file.
 std::string freeFileName(const std::string& base, std::string_view extension);
 // The first suffix ("", "_2", "_3" ...) for which base + suffix + each extension names no file.

@@ -172,8 +172,9 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
             result.folder + fitFileName(result.folder, stem + "_" + nameTag(composer.nameTagSource()) + "_",
                                         safeNamePart(formatCodeText(composer.codeSource(), 6)), "");
         std::string name = base + ".pdf";
-        // Two documents of one run never share a file.
-        for (int n = 2; namesOfRun.count(name); ++n)
+        // Two documents of one run never share a file, nor replace a letter of another run in the same
+        // second.
+        for (int n = 2; namesOfRun.count(name) || !fileNameFree(name); ++n)
             name = base + "_" + std::to_string(n) + ".pdf";
         namesOfRun.insert(name);
 

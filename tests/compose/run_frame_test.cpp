@@ -242,6 +242,9 @@ TEST_F(RunFrameTest, TwoRunsInOneSecondKeepBothCsvAndLogFiles) {
     EXPECT_EQ(first.csvFile, out("DI_2026-03-05_142501_000000.csv"));
     EXPECT_EQ(second.csvFile, out("DI_2026-03-05_142501_000000_2.csv"));
     EXPECT_EQ(second.logFile, out("DI_2026-03-05_142501_000000_2.log"));
+    EXPECT_EQ(second.pdfFiles,
+              (std::vector<std::string>{out("DI_2026-03-05_142501_VERDI-----_000001_2.pdf")}));
+    EXPECT_TRUE(fs::exists(fsPath(first.pdfFiles.at(0))));
     EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.csv"), "1;VERDI;;;;;1; ;1\r\n");
     EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000_2.csv"), "1;ALTRO;;;;;1; ;1\r\n");
     EXPECT_NE(dir.read("out/DI_2026-03-05_142501_000000_2.log").find("CSV [" + second.csvFile + "]"),
