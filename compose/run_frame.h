@@ -38,6 +38,7 @@ struct RunResult {
     std::vector<std::string> pdfFiles;
     std::string csvFile, logFile;
     double seconds = 0;
+    bool archiveFailed = false; // the archive step failed or found the spool gone
 };
 
 // DIFFIDE, NEGOZIAZIONI and PREAVVISI: one PDF per processed document.

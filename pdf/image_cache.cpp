@@ -12,7 +12,7 @@ namespace tuk::pdf {
 namespace {
 
 // Kept pictures beyond this total are dropped before another is added.
-constexpr size_t kCacheBytes = 64u << 20;
+constexpr size_t kCacheBytes = static_cast<size_t>(kMaxPictureBytes);
 
 struct Stamp {
     long long size = -1;
@@ -71,6 +71,11 @@ std::shared_ptr<const CachedPicture> loadJpegFile(std::string_view cp1252Name) {
         auto missing = std::make_shared<CachedPicture>();
         missing->status = PictureStatus::NotFound;
         return missing;
+    }
+    if (st.st_size > kMaxPictureBytes) {
+        auto large = std::make_shared<CachedPicture>();
+        large->status = PictureStatus::TooLarge;
+        return large;
     }
     const Stamp stamp{static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
                       static_cast<long long>(st.st_mtim.tv_nsec)};

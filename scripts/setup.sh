@@ -9,6 +9,7 @@ packages=(
     qpdf poppler-utils mupdf-tools libxml2-utils
     libhpdf-dev
     xvfb xauth
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

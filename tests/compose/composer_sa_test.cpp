@@ -4,9 +4,12 @@
 #include "compose/per_run_fixture.h"
 #include "spool/readers.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tuk {
 namespace {
@@ -293,6 +296,34 @@ TEST_F(SollecitiRun, ASpoolReadByTheReaderFillsTheSlipFromItsRows) {
         EXPECT_TRUE(test::upwardTextAt(pages[page], payment, 201, 152));
         EXPECT_TRUE(test::upwardTextAt(pages[page], payment.substr(1, 18), 151, 158.5));
     }
+}
+
+TEST_F(SollecitiRun, AFileThatCannotBeCreatedIsReportedAndNoFontErrorFollows) {
+    Sollecito first;
+    add(first, 1);
+    // No descriptor left for the letter file: the first open of the run fails.
+    int highest = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::stoi(e.path().filename().string()));
+    struct rlimit old {};
+    getrlimit(RLIMIT_NOFILE, &old);
+    struct rlimit few = old;
+    few.rlim_cur = static_cast<rlim_t>(highest + 1);
+    // Every number below the limit must be taken for the next open to fail.
+    std::vector<int> fillers;
+    for (int fd = 0; fd <= highest; ++fd)
+        if (fcntl(fd, F_GETFD) == -1) fillers.push_back(::open("/dev/null", O_RDONLY));
+    setrlimit(RLIMIT_NOFILE, &few);
+    const RunResult r = run();
+    setrlimit(RLIMIT_NOFILE, &old);
+    for (int fd : fillers)
+        ::close(fd);
+    EXPECT_EQ(r.outcome, RunOutcome::Failed);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(op.messages[0].title, "ERRORE!");
+    EXPECT_NE(op.messages[0].text.find("SA_solleciti1_20260305142501.pdf"), std::string::npos);
+    EXPECT_EQ(op.messages[0].text.find("AddFont"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
 }
 
 } // namespace
