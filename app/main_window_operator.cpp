@@ -9,6 +9,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace tuk::ui {
@@ -35,6 +37,33 @@ QString nameFilters(const std::string& filter) {
         filters << parts[i].trimmed() + " (" + patterns.join(' ') + ")";
     }
     return filters.join(";;");
+}
+
+// Starts the desktop's opener on the folder without waiting for it; `failed` runs when there is no opener
+// or it reports that it could not show the folder.
+void openInFileManager(const QString& folder, const std::function<void()>& failed) {
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) failed();
+        return;
+    }
+    // Not owned by the window: closing the program must not end the file manager.
+    auto* process = new QProcess;
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int code, QProcess::ExitStatus how) {
+                         if (how != QProcess::NormalExit || code != 0) failed();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         failed();
+                         process->deleteLater();
+                     });
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(opener, {folder});
 }
 
 } // namespace
@@ -105,10 +134,13 @@ void MainWindow::showStatus(int panel, const std::string& text) {
     sBAR_->setPanelText(panel, qs(text));
 }
 
+// Pending events run at most every kDrainMs while the core works: often enough for the progress and the
+// stop key to be seen many times a second, rarely enough to leave the time to the work.
+constexpr int kDrainMs = 40;
+
 void MainWindow::showProgress(int minimum, int maximum, int value) {
     pBAR_->setRange(minimum, maximum, value);
-    // A load reports its progress often: let the window breathe every 50 ms or so.
-    if (!sinceDrain_.isValid() || sinceDrain_.elapsed() >= 50) {
+    if (!sinceDrain_.isValid() || sinceDrain_.elapsed() >= kDrainMs) {
         sinceDrain_.start();
         QCoreApplication::processEvents();
     }
@@ -152,15 +184,23 @@ void MainWindow::showCommands(const std::string& kind) {
 
 void MainWindow::drainEvents() {
     if (scripted_) scripted_->drainEvents();
+    if (sinceDrain_.isValid() && sinceDrain_.elapsed() < kDrainMs) return;
+    sinceDrain_.start();
     QCoreApplication::processEvents();
 }
 
 void MainWindow::openFolder(const std::string& folder) {
-    if (scripted_) {
-        scripted_->openFolder(folder);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder)));
+    if (scripted_) scripted_->openFolder(folder);
+    const QString path = qs(folder);
+    auto failed = [this, path] {
+        message(cp(QString::fromUtf8("Impossibile aprire la cartella nel gestore dei file:\r\n\r\n[") +
+                   QDir::toNativeSeparators(path) + "]"),
+                "Cartella non aperta", Icon::Information, Buttons::Ok);
+    };
+    if (folderOpener_)
+        folderOpener_(path, failed);
+    else if (!scripted_)
+        openInFileManager(path, failed);
 }
 
 void MainWindow::endApplication() {

@@ -49,7 +49,7 @@ bool picturesPresent(Context& ctx, const std::vector<RequiredPicture>& pictures,
     for (const RequiredPicture& p : pictures) {
         if (fileESISTE(p.path)) continue;
         ctx.logWRITE(logLine.empty() ? "    pdfSTAMPA mancano le immagini [" + p.path + "]" : logLine);
-        ctx.op.message(p.message, "ATTENZIONE", Icon::Error);
+        ctx.op.message(p.message + "\r\n\r\n[" + p.path + "]", "ATTENZIONE", Icon::Error);
         ctx.op.endApplication();
         return false;
     }
@@ -84,6 +84,12 @@ void reportWriteFailure(Context& ctx, const std::string& file, const std::string
     if (!why.empty()) text += "\r\n\r\n" + why;
     ctx.op.message(text, "ERRORE!", Icon::Error);
     ctx.setStatusText(1, W("lavoro interrotto: errore di scrittura"));
+}
+
+// A run the operator stopped: logged and shown; what was made stays.
+void reportStopped(Context& ctx, const std::string& made) {
+    ctx.logWRITE("    pdfSTAMPA lavoro interrotto dall'operatore [" + made + "]");
+    ctx.setStatusText(1, "lavoro interrotto - " + made);
 }
 
 // Ends a run: archive, folder, pointer.
@@ -122,8 +128,8 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     if (!chooseFolder(ctx, composer.outputFolder(), autoDIR, result.folder)) return result;
 
     const DateTime now = ctx.clock.now();
-    const std::string stem = composer.kindCode() + "_" + formatDateTime(now, "yyyy-MM-dd") + "_" +
-                             formatDateTime(now, "hhmmss");
+    const std::string stem =
+        composer.kindCode() + "_" + formatDateTime(now, "yyyy-MM-dd") + "_" + formatDateTime(now, "hhmmss");
     result.csvFile = result.folder + stem + "_000000.csv";
     result.logFile = result.folder + stem + "_000000.log";
 
@@ -167,7 +173,8 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
                                  safeNamePart(formatCodeText(composer.codeSource(), 6));
         std::string name = base + ".pdf";
         // Two documents of one run never share a file.
-        for (int n = 2; namesOfRun.count(name); ++n) name = base + "_" + std::to_string(n) + ".pdf";
+        for (int n = 2; namesOfRun.count(name); ++n)
+            name = base + "_" + std::to_string(n) + ".pdf";
         namesOfRun.insert(name);
 
         writer.BeginDoc(name);
@@ -181,6 +188,10 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         lastPdf = name;
         result.pdfFiles.push_back(name);
         i = std::max(i, last);
+        if (ctx.op.stopRequested()) {
+            result.outcome = RunOutcome::Stopped;
+            break;
+        }
     }
 
     result.seconds = secondsSince(start);
@@ -190,6 +201,13 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     if (!failedFile.empty()) {
         result.outcome = RunOutcome::Failed;
         reportWriteFailure(ctx, failedFile, failure);
+        finishRun(ctx, result);
+        return result;
+    }
+    if (result.outcome == RunOutcome::Stopped) {
+        reportStopped(ctx, std::to_string(result.pdfCount) + " PDF in " +
+                               formatFixed(result.seconds, 2, ctx.regional) + " secondi");
+        ctx.setStatusText(2, formatGrouped(result.pdfCount, ctx.regional));
         finishRun(ctx, result);
         return result;
     }
@@ -271,6 +289,11 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
             ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
             ctx.op.drainEvents();
         }
+        if (isDocumentStart(model.rowText(i)) && ctx.op.stopRequested()) {
+            result.outcome = RunOutcome::Stopped;
+            composer.walkStopped(writer);
+            break;
+        }
         composer.row(writer, i, !ctx.vSEL || model.rowTicked(i));
     }
     const bool pdfWritten = writer.EndDoc();
@@ -281,7 +304,7 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     std::string failedFile;
     if (!pdfWritten) {
         failedFile = pdfFile;
-    } else {
+    } else if (result.outcome != RunOutcome::Stopped) {
         std::string csv;
         for (size_t r = 0; r < model.recipients.size(); ++r)
             if (composer.csvIncludes(r)) csv += csvLine(model.recipients[r], 7);
@@ -294,6 +317,12 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     if (!failedFile.empty()) {
         result.outcome = RunOutcome::Failed;
         reportWriteFailure(ctx, failedFile, failedFile == pdfFile ? writer.ErrDescription() : "");
+        finishRun(ctx, result);
+        return result;
+    }
+    if (result.outcome == RunOutcome::Stopped) {
+        ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
+        reportStopped(ctx, formatGrouped(composer.documents(), ctx.regional) + " documenti");
         finishRun(ctx, result);
         return result;
     }
