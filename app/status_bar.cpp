@@ -3,6 +3,7 @@
 #include "twips.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QEvent>
 #include <QMouseEvent>
 
@@ -109,7 +110,7 @@ void StatusBar::layoutPanels() {
         sumLeast += least[i - 1];
     }
     const int minFirst = px(kPanelOneMinimumTwips);
-    const int wantFirst = std::max(minFirst, needs_[0]);
+    const int wantFirst = std::max({minFirst, needs_[0], std::min(px(designWidth(1)), total / 3)});
     for (int i = 2; i <= kPanels; ++i) {
         if (total - sumDesign >= wantFirst) {
             widths[i - 1] = design[i - 1];
