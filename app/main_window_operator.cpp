@@ -1,17 +1,15 @@
 // The operator interface of the main window: real dialogs, or the scripted operator of the tests.
 
 #include "controls/my_progress_bar.h"
+#include "folder_opener.h"
 #include "main_window.h"
 #include "qt_text.h"
 #include "status_bar.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
+#include <QPointer>
 
 namespace tuk::ui {
 
@@ -37,33 +35,6 @@ QString nameFilters(const std::string& filter) {
         filters << parts[i].trimmed() + " (" + patterns.join(' ') + ")";
     }
     return filters.join(";;");
-}
-
-// Starts the desktop's opener on the folder without waiting for it; `failed` runs when there is no opener
-// or it reports that it could not show the folder.
-void openInFileManager(const QString& folder, const std::function<void()>& failed) {
-    const QString opener = QStandardPaths::findExecutable("xdg-open");
-    if (opener.isEmpty()) {
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) failed();
-        return;
-    }
-    // Not owned by the window: closing the program must not end the file manager.
-    auto* process = new QProcess;
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, failed](int code, QProcess::ExitStatus how) {
-                         if (how != QProcess::NormalExit || code != 0) failed();
-                         process->deleteLater();
-                     });
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, failed](QProcess::ProcessError error) {
-                         if (error != QProcess::FailedToStart) return;
-                         failed();
-                         process->deleteLater();
-                     });
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    process->start(opener, {folder});
 }
 
 } // namespace
@@ -192,10 +163,12 @@ void MainWindow::drainEvents() {
 void MainWindow::openFolder(const std::string& folder) {
     if (scripted_) scripted_->openFolder(folder);
     const QString path = qs(folder);
-    auto failed = [this, path] {
-        message(cp(QString::fromUtf8("Impossibile aprire la cartella nel gestore dei file:\r\n\r\n[") +
-                   QDir::toNativeSeparators(path) + "]"),
-                "Cartella non aperta", Icon::Information, Buttons::Ok);
+    auto failed = [window = QPointer<MainWindow>(this), path] {
+        if (!window) return; // the process reported after the window was gone
+        window->message(
+            cp(QString::fromUtf8("Impossibile aprire la cartella nel gestore dei file:\r\n\r\n[") +
+               QDir::toNativeSeparators(path) + "]"),
+            "Cartella non aperta", Icon::Information, Buttons::Ok);
     };
     if (folderOpener_)
         folderOpener_(path, failed);

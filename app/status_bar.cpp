@@ -3,9 +3,9 @@
 #include "twips.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace tuk::ui {
 

@@ -1,6 +1,7 @@
 // Start-up, commands, modes, status panels, the date picker and shutdown of the main window.
 
 #include "controls/my_progress_bar.h"
+#include "folder_opener.h"
 #include "italian.h"
 #include "list_views.h"
 #include "notice_panel.h"
@@ -341,6 +342,38 @@ private slots:
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString("Annulla"));
         QCOMPARE(QLocale().monthName(1), QString("gennaio"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Cerca in:"));
+    }
+
+    void theDesktopsOpenerTellsWhenItFails_data() {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("shown") << 0 << false;
+        QTest::newRow("no handler") << 3 << true;
+    }
+    void theDesktopsOpenerTellsWhenItFails() {
+        QFETCH(int, exitCode);
+        QFETCH(bool, told);
+        QTemporaryDir bin;
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QString("#!/bin/sh\necho \"$1\" > \"%1\"\nexit %2\n")
+                         .arg(bin.filePath("asked"))
+                         .arg(exitCode)
+                         .toUtf8());
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ":" + path);
+        bool failed = false;
+        ui::openInFileManager("/tmp/cartella", [&] { failed = true; });
+        QTRY_VERIFY(QFile::exists(bin.filePath("asked")));
+        if (told) {
+            QTRY_VERIFY(failed);
+        } else {
+            QTest::qWait(300);
+            QVERIFY(!failed);
+        }
+        qputenv("PATH", path);
     }
 
     void statusPanelsHaveTheirTips() {
