@@ -128,8 +128,8 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     if (!chooseFolder(ctx, composer.outputFolder(), autoDIR, result.folder)) return result;
 
     const DateTime now = ctx.clock.now();
-    const std::string stem =
-        composer.kindCode() + "_" + formatDateTime(now, "yyyy-MM-dd") + "_" + formatDateTime(now, "hhmmss");
+    const std::string stem = composer.kindCode() + "_" + formatDateTime(now, "yyyy-MM-dd") + "_" +
+                             formatDateTime(now, "hhmmss");
     result.csvFile = result.folder + stem + "_000000.csv";
     result.logFile = result.folder + stem + "_000000.log";
 
@@ -173,8 +173,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
                                  safeNamePart(formatCodeText(composer.codeSource(), 6));
         std::string name = base + ".pdf";
         // Two documents of one run never share a file.
-        for (int n = 2; namesOfRun.count(name); ++n)
-            name = base + "_" + std::to_string(n) + ".pdf";
+        for (int n = 2; namesOfRun.count(name); ++n) name = base + "_" + std::to_string(n) + ".pdf";
         namesOfRun.insert(name);
 
         writer.BeginDoc(name);
