@@ -123,6 +123,11 @@ private slots:
             r.w().lvwAnySAVE(); // the confirm of the editor the run closed
             r.w().action("vSEL")->trigger();
             QVERIFY(r.w().action("vSEL")->isChecked());
+            // The letters' date and the recipients' order stay as the run found them.
+            r.w().datePicker()->setDate(QDate::currentDate().addDays(2));
+            QCOMPARE(r.w().datePicker()->date(), QDate::currentDate());
+            QVERIFY(!r.w().backgroundRed());
+            QVERIFY(!r.w().views()->recipients().headerClicked(1));
             r.w().action("daLOAD")->trigger();
             QVERIFY(r.w().runNote()->text().contains("non disponibile"));
             QVERIFY(r.w().statusPanels()->panelText(1).contains("non disponibile"));
