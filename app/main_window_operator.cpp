@@ -105,9 +105,10 @@ void MainWindow::showStatus(int panel, const std::string& text) {
     sBAR_->setPanelText(panel, qs(text));
 }
 
-// Pending events run at most every kDrainMs while the core works: often enough for the progress and the
-// stop key to be seen many times a second, rarely enough to leave the time to the work.
-constexpr int kDrainMs = 40;
+// Pending events run at most every kDrainMs while the core works: about ten times a second, often enough for
+// the progress, the counters and the stop key, rarely enough to leave the time to the work (each drain with
+// its repaint costs a millisecond or two on a virtual display).
+constexpr int kDrainMs = 100;
 
 void MainWindow::showProgress(int minimum, int maximum, int value) {
     pBAR_->setRange(minimum, maximum, value);

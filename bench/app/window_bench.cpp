@@ -157,6 +157,11 @@ RunFigures windowComposeMs(test::WindowFixture& f, const std::string& spool, con
     f.op.files.push_back({spool});
     f.window->action(load)->trigger();
     if (f.window->action("vSEL")->isChecked()) f.window->action("vSEL")->trigger();
+    // The operator looks at the loaded list before choosing "crea PDF": the views finish their layout.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     f.op.folders.push_back(out.toStdString());
     QWidget* bar = f.window->pBAR();
     PaintTimes paints;
@@ -208,21 +213,34 @@ void compareRuns(int diffide, int solleciti) {
         RunFigures win;
         win.ms = 1e300;
         int letters = 0;
+        std::string rounds;
         for (int round = 0; round < 2; ++round) {
-            const QString out = f.home.filePath("out");
-            QDir().mkpath(out);
-            const double b = batchComposeMs(f.programFolder, spool, c.kind, out, letters);
-            removeFolder(out);
-            QDir().mkpath(out);
+            // Each run writes into a fresh folder; the files of both go only after the round, and the order
+            // alternates, so that neither run pays for the other's file-system work.
+            const QString batchOut = f.home.filePath("out_batch"), windowOut = f.home.filePath("out_window");
+            QDir().mkpath(batchOut);
+            QDir().mkpath(windowOut);
+            double b = 0;
+            RunFigures w;
+            if (round % 2 == 0) {
+                b = batchComposeMs(f.programFolder, spool, c.kind, batchOut, letters);
+                w = windowComposeMs(f, spool, c.load, c.exp, windowOut);
+            } else {
+                w = windowComposeMs(f, spool, c.load, c.exp, windowOut);
+                b = batchComposeMs(f.programFolder, spool, c.kind, batchOut, letters);
+            }
+            removeFolder(batchOut);
+            removeFolder(windowOut);
             if (b > 0) batch = std::min(batch, b);
-            const RunFigures w = windowComposeMs(f, spool, c.load, c.exp, out);
-            removeFolder(out);
             if (w.ms < win.ms) win = w;
+            char figures[64];
+            std::snprintf(figures, sizeof figures, " %.0f/%.0f", b, w.ms);
+            rounds += figures;
         }
         std::printf("%-10s %6d letters  compose: batch %8.1f ms  window %8.1f ms  ratio %.2f  "
-                    "progress painted %d times (%.1f/s), longest gap %.0f ms\n",
+                    "progress painted %d times (%.1f/s), longest gap %.0f ms  (rounds batch/window ms:%s)\n",
                     c.name, letters, batch, win.ms, win.ms / batch, win.paints, win.paints * 1000.0 / win.ms,
-                    win.longestGapMs);
+                    win.longestGapMs, rounds.c_str());
     }
 }
 
