@@ -1,15 +1,15 @@
 // The operator interface of the main window: real dialogs, or the scripted operator of the tests.
 
 #include "controls/my_progress_bar.h"
+#include "folder_opener.h"
 #include "main_window.h"
 #include "qt_text.h"
 #include "status_bar.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QUrl>
+#include <QPointer>
 
 namespace tuk::ui {
 
@@ -105,10 +105,14 @@ void MainWindow::showStatus(int panel, const std::string& text) {
     sBAR_->setPanelText(panel, qs(text));
 }
 
+// Pending events run at most every kDrainMs while the core works: about ten times a second, often enough for
+// the progress, the counters and the stop key, rarely enough to leave the time to the work (each drain with
+// its repaint costs a millisecond or two on a virtual display).
+constexpr int kDrainMs = 100;
+
 void MainWindow::showProgress(int minimum, int maximum, int value) {
     pBAR_->setRange(minimum, maximum, value);
-    // A load reports its progress often: let the window breathe every 50 ms or so.
-    if (!sinceDrain_.isValid() || sinceDrain_.elapsed() >= 50) {
+    if (!sinceDrain_.isValid() || sinceDrain_.elapsed() >= kDrainMs) {
         sinceDrain_.start();
         QCoreApplication::processEvents();
     }
@@ -152,15 +156,25 @@ void MainWindow::showCommands(const std::string& kind) {
 
 void MainWindow::drainEvents() {
     if (scripted_) scripted_->drainEvents();
+    if (sinceDrain_.isValid() && sinceDrain_.elapsed() < kDrainMs) return;
+    sinceDrain_.start();
     QCoreApplication::processEvents();
 }
 
 void MainWindow::openFolder(const std::string& folder) {
-    if (scripted_) {
-        scripted_->openFolder(folder);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder)));
+    if (scripted_) scripted_->openFolder(folder);
+    const QString path = qs(folder);
+    auto failed = [window = QPointer<MainWindow>(this), path] {
+        if (!window) return; // the process reported after the window was gone
+        window->message(
+            cp(QString::fromUtf8("Impossibile aprire la cartella nel gestore dei file:\r\n\r\n[") +
+               QDir::toNativeSeparators(path) + "]"),
+            "Cartella non aperta", Icon::Information, Buttons::Ok);
+    };
+    if (folderOpener_)
+        folderOpener_(path, failed);
+    else if (!scripted_)
+        openInFileManager(path, failed);
 }
 
 void MainWindow::endApplication() {

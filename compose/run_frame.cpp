@@ -48,7 +48,9 @@ bool picturesPresent(Context& ctx, const std::vector<RequiredPicture>& pictures,
         const std::string tooLarge = fileESISTE(p.path) ? pictureRefusal(p.path) : "";
         if (fileESISTE(p.path) && tooLarge.empty()) continue;
         ctx.logWRITE(logLine.empty() ? "    pdfSTAMPA mancano le immagini [" + p.path + "]" : logLine);
-        ctx.op.message(p.message + tooLarge, "ATTENZIONE", Icon::Error);
+        // A picture too large is named with its size; a missing one with its path.
+        ctx.op.message(p.message + (tooLarge.empty() ? "\r\n\r\n[" + p.path + "]" : tooLarge), "ATTENZIONE",
+                       Icon::Error);
         ctx.op.endApplication();
         return false;
     }
@@ -83,6 +85,12 @@ void reportWriteFailure(Context& ctx, const std::string& file, const std::string
     if (!why.empty()) text += "\r\n\r\n" + why;
     ctx.op.message(text, "ERRORE!", Icon::Error);
     ctx.setStatusText(1, W("lavoro interrotto: errore di scrittura"));
+}
+
+// A run the operator stopped: logged and shown; what was made stays.
+void reportStopped(Context& ctx, const std::string& made) {
+    ctx.logWRITE("    pdfSTAMPA lavoro interrotto dall'operatore [" + made + "]");
+    ctx.setStatusText(1, "lavoro interrotto - " + made);
 }
 
 // Ends a run: one sync of the folder, archive, folder, pointer.
@@ -190,6 +198,10 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         lastPdf = name;
         result.pdfFiles.push_back(name);
         i = std::max(i, last);
+        if (ctx.op.stopRequested()) {
+            result.outcome = RunOutcome::Stopped;
+            break;
+        }
     }
 
     result.seconds = secondsSince(start);
@@ -199,6 +211,13 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     if (!failedFile.empty()) {
         result.outcome = RunOutcome::Failed;
         reportWriteFailure(ctx, failedFile, failure);
+        finishRun(ctx, result);
+        return result;
+    }
+    if (result.outcome == RunOutcome::Stopped) {
+        reportStopped(ctx, std::to_string(result.pdfCount) + " PDF in " +
+                               formatFixed(result.seconds, 2, ctx.regional) + " secondi");
+        ctx.setStatusText(2, formatGrouped(result.pdfCount, ctx.regional));
         finishRun(ctx, result);
         return result;
     }
@@ -302,6 +321,11 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
             ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
             ctx.op.drainEvents();
         }
+        if (isDocumentStart(model.rowText(i)) && ctx.op.stopRequested()) {
+            result.outcome = RunOutcome::Stopped;
+            composer.walkStopped(writer);
+            break;
+        }
         composer.row(writer, i, !ctx.vSEL || model.rowTicked(i));
     }
     const bool pdfWritten = writer.EndDoc();
@@ -312,7 +336,7 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     std::string failedFile;
     if (!pdfWritten) {
         failedFile = pdfFile;
-    } else {
+    } else if (result.outcome != RunOutcome::Stopped) {
         std::string csv;
         for (size_t r = 0; r < model.recipients.size(); ++r)
             if (composer.csvIncludes(r)) csv += csvLine(model.recipients[r], 7);
@@ -326,6 +350,12 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     if (!failedFile.empty()) {
         result.outcome = RunOutcome::Failed;
         reportWriteFailure(ctx, failedFile, failedFile == pdfFile ? writer.ErrDescription() : "");
+        finishRun(ctx, result);
+        return result;
+    }
+    if (result.outcome == RunOutcome::Stopped) {
+        ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
+        reportStopped(ctx, formatGrouped(composer.documents(), ctx.regional) + " documenti");
         finishRun(ctx, result);
         return result;
     }

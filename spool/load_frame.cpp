@@ -136,6 +136,15 @@ ReadResult runReader(SpoolKind kind, const Context& ctx, std::string_view bytes,
     return {};
 }
 
+// A file in which the reader found no document: an empty file, or one of another kind.
+void reportNoDocument(Context& ctx, const std::string& full) {
+    ctx.setStatusText(1, "nessun documento");
+    ctx.logWRITE("    spoolLOAD: nessun documento in [" + full + "]");
+    ctx.op.showBusy(false);
+    ctx.op.message("Nessun documento trovato nel file:\r\n\r\n[" + full + "]", "Spool senza documenti",
+                   Icon::Exclamation);
+}
+
 } // namespace
 
 const char* modeWord(int mode) {
@@ -256,6 +265,12 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
     ctx.setStatusText(2, formatGrouped(read.documents, ctx.regional));
     ctx.setStatusText(3, formatGrouped(static_cast<long long>(model.rowCount()), ctx.regional));
     ctx.setProgressValue(ctx.progressMax());
+    result.status = LoadStatus::Loaded;
+    result.documents = read.documents;
+    if (read.documents == 0) {
+        reportNoDocument(ctx, full);
+        return result;
+    }
 
     if (diffide) {
         TreeHooks hooks;
@@ -275,7 +290,6 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
     }
 
     ctx.op.showBusy(false);
-    result.status = LoadStatus::Loaded;
     result.showTree = diffide;
     return result;
 }
@@ -309,6 +323,7 @@ LoadResult spoolNewPR(Context& ctx, Model& model) {
 
     LoadResult result;
     result.status = LoadStatus::Loaded;
+    result.documents = 1;
     return result;
 }
 

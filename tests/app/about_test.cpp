@@ -84,6 +84,15 @@ private slots:
         QVERIFY(!about.makerLabel()->font().underline());
         hover(about.lblAPP());
         QVERIFY(!about.lblMAIL()->font().underline());
+        // Moving over a link keeps it underlined: its moves do not reach the window's own handler.
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), about.productLabel()->mapToGlobal(QPointF(2, 2)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(about.productLabel(), &move);
+        QVERIFY(about.productLabel()->font().underline());
+        QMouseEvent away(QEvent::MouseMove, QPointF(5, 300), about.mapToGlobal(QPointF(5, 300)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&about, &away);
+        QVERIFY(!about.productLabel()->font().underline());
     }
 };
 

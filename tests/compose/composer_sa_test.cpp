@@ -152,6 +152,22 @@ TEST_F(SollecitiRun, OnlyTheTickedDocumentIsComposed) {
     EXPECT_EQ(split(dir.read("out/SA_solleciti1_20260305142501.csv"), "\r\n").size(), 4u);
 }
 
+TEST_F(SollecitiRun, AStoppedRunClosesItsFileAfterTheCurrentDocument) {
+    for (uint32_t i = 0; i < 3; ++i)
+        add(Sollecito{}, i + 1);
+    op.stopAfterChecks = 2; // asked while the second document is drawn
+    const RunResult r = run();
+    EXPECT_EQ(r.outcome, RunOutcome::Stopped);
+    EXPECT_EQ(r.pdfCount, 2);
+    const test::ToolOutput check = test::qpdfCheck(r.pdfFiles.at(0));
+    EXPECT_EQ(check.status, 0) << check.text;
+    EXPECT_EQ(test::readWords(r.pdfFiles.at(0)).size(), 4u); // two letters, each with its slip
+    EXPECT_FALSE(std::filesystem::exists(fsPath(r.csvFile)));
+    EXPECT_FALSE(std::filesystem::exists(fsPath(r.logFile)));
+    EXPECT_EQ(ctx.status[1].text, "lavoro interrotto - 2 documenti");
+    EXPECT_FALSE(op.busyPanel);
+}
+
 TEST_F(SollecitiRun, UntickedRowsAreLeftOutAndTheLastDocumentStillGetsItsSlip) {
     add(Sollecito{}, 1);
     model.setRowTicked(6, false);                    // "Spett.le": the lines below close up

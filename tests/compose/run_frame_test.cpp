@@ -144,6 +144,8 @@ TEST_F(RunFrameTest, AMissingPictureEndsTheApplicationBeforeAnyFile) {
     EXPECT_TRUE(op.ended);
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].title, "ATTENZIONE");
+    EXPECT_EQ(op.messages[0].text,
+              W("Manca l'immagine dell'header (1)!\r\n\r\n[") + dir.folder() + "none.jpg]");
     EXPECT_NE(op.activity.back().find("    pdfSTAMPA mancano le immagini [" + dir.folder() + "none.jpg]"),
               std::string::npos);
     EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
@@ -298,6 +300,29 @@ TEST_F(RunFrameTest, APictureOverTheLimitIsRefusedNamingItsSize) {
     EXPECT_EQ(op.messages[0].text.rfind(W("Manca l'immagine dell'header (1)!"), 0), 0u);
     EXPECT_NE(op.messages[0].text.find("[" + big + "]"), std::string::npos);
     EXPECT_NE(op.messages[0].text.find("67108865 byte"), std::string::npos);
+}
+
+TEST_F(RunFrameTest, AStoppedRunKeepsItsLettersAndWritesNothingMore) {
+    for (uint32_t n = 1; n <= 3; ++n)
+        addDocument("VERDI " + std::to_string(n), std::to_string(n), n);
+    ctx.fBAK = true;
+    ctx.lblSrcPATH = dir.folder();
+    ctx.lblSrcFILE = dir.write("DI1.txt", "spool").substr(dir.folder().size());
+    op.stopAfterChecks = 1; // the stop comes while the second letter is made
+    RunResult r = runPerDocument(ctx, model, composer, true);
+    EXPECT_EQ(r.outcome, RunOutcome::Stopped);
+    ASSERT_EQ(r.pdfFiles.size(), 2u);
+    for (const auto& f : r.pdfFiles)
+        EXPECT_TRUE(fs::exists(fsPath(f))) << f;
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path() / "out"))
+        ++files;
+    EXPECT_EQ(files, 2u); // no CSV, no run log
+    EXPECT_EQ(ctx.status[1].text.rfind("lavoro interrotto - 2 PDF in ", 0), 0u) << ctx.status[1].text;
+    EXPECT_NE(op.activity.back().find("lavoro interrotto"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir.path() / "DI1.txt")); // not archived
+    EXPECT_TRUE(op.openedFolders.empty());
+    EXPECT_FALSE(op.busy);
 }
 
 TEST(NameTag, ReplacesPadsAndCuts) {

@@ -133,6 +133,37 @@ TEST_F(LoadFrame, WrongTableWidthEndsTheApplication) {
     EXPECT_EQ(op.openCalls[0].filter, "Spool ASCII PROMEMORIA (PS ASC)|ps*.asc|Tutti i files|*.*|");
 }
 
+TEST_F(LoadFrame, AFileWithoutDocumentsIsToldAndNeitherEnabledNorComposed) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        LoadResult (*load)(Context&, Model&, bool, bool, const Composer&);
+    } cases[] = {{"DI_empty.txt", "", spoolLoadDI},
+                 {"solleciti9.spl",
+                  std::string("\x7f"
+                              "ELF\x02\x01\x00\x00\xff\xfe",
+                              10) +
+                      "\r\n",
+                  spoolLoadSA},
+                 {"NE_other.txt", readFixture("pr_two_docs.txt"), spoolLoadNE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        op.messages.clear();
+        op.commands.clear();
+        const std::string full = offer(c.name, c.bytes);
+        int composed = 0;
+        LoadResult r = c.load(ctx, model, true, true, [&](bool) { ++composed; });
+        EXPECT_EQ(r.status, LoadStatus::Loaded);
+        EXPECT_EQ(r.documents, 0);
+        EXPECT_EQ(composed, 0);
+        EXPECT_EQ(op.commands, std::vector<std::string>{""}); // the reset only
+        ASSERT_EQ(op.messages.size(), 1u);
+        EXPECT_EQ(op.messages[0].text, "Nessun documento trovato nel file:\r\n\r\n[" + full + "]");
+        EXPECT_EQ(ctx.status[1].text, "nessun documento");
+        EXPECT_FALSE(op.busy);
+    }
+}
+
 TEST_F(LoadFrame, MissingFileStopsWithoutHarm) {
     op.files.push_back({dir.folder() + "non_esiste.txt"});
     LoadResult r = spoolLoadNE(ctx, model, true, true, [](bool) { FAIL(); });
