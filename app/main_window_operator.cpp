@@ -122,10 +122,10 @@ void MainWindow::flushStatus() {
             sBAR_->setPanelText(static_cast<int>(panel), *std::exchange(pendingStatus_[panel], std::nullopt));
 }
 
-// Pending events run at most every kDrainMs while the core works: about ten times a second, often enough for
-// the progress, the counters and the stop key, rarely enough to leave the time to the work (each drain with
-// its repaint costs a millisecond or two on a virtual display).
-constexpr int kDrainMs = 100;
+// Pending events run at most every kDrainMs while the core works: about twelve times a second, often enough
+// for the progress, the counters and the stop key, rarely enough to leave the time to the work (each drain
+// with its repaint costs a millisecond or two on a virtual display).
+constexpr int kDrainMs = 80;
 
 void MainWindow::showProgress(int minimum, int maximum, int value) {
     pBAR_->setRange(minimum, maximum, value);
