@@ -22,6 +22,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tuk::ui {
 
@@ -148,7 +149,7 @@ private:
     bool listEvent(QObject* watched, QEvent* event);
     bool isDatePickerPart(QObject* watched) const;
     // Status panel 7 shows no mode word: its design text or nothing.
-    bool nothingLoaded() const;
+    bool nothingLoaded();
 
     void runLoad(Kind kind, bool pdfMAKE, bool resetFirst);
     void beginRun();
@@ -161,6 +162,8 @@ private:
     void showEmptyState();
     // Status panel 1 shows `text` until the core writes it again.
     void showPanelOneNote(const QString& text);
+    // During a run the core's status texts wait for the next event drain; this shows them.
+    void flushStatus();
     void afterLoad(bool showTree);
     void compose(Kind kind, bool autoDIR);
     void refreshDiffideCount();
@@ -194,7 +197,9 @@ private:
     bool shuttingDown_ = false;
     bool shutDown_ = false;
     int busyDepth_ = 0;
-    QElapsedTimer sinceDrain_; // last event drain of a progress report
+    QElapsedTimer sinceDrain_;                             // last event drain of a progress report
+    std::array<std::optional<QString>, 10> pendingStatus_; // panels 1..9: texts not yet shown
+    bool statusPending_ = false;
     bool viewsCurrent_ = true; // the item models show what the model holds
     bool red_ = false, alarm_ = false;
 

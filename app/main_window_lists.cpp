@@ -101,7 +101,8 @@ bool MainWindow::listEvent(QObject* watched, QEvent* event) {
 
 // ---- search panel ----
 
-bool MainWindow::nothingLoaded() const {
+bool MainWindow::nothingLoaded() {
+    flushStatus();
     const QString word = sBAR_->panelText(7);
     return word.isEmpty() || word == "...";
 }

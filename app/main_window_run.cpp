@@ -24,12 +24,14 @@ void MainWindow::beginRun() {
 
 void MainWindow::endRun() {
     running_ = false;
+    flushStatus();
     views_->setLocked(false);
     stopKey_->setEnabled(false);
     if (closeAfterRun_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void MainWindow::showPanelOneNote(const QString& text) {
+    flushStatus();
     sBAR_->setPanelText(1, text);
 }
 
