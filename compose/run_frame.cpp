@@ -5,6 +5,7 @@
 #include "common/fs_name.h"
 #include "common/operator.h"
 #include "common/text.h"
+#include "compose/single_document.h"
 #include "config/archive.h"
 #include "config/context.h"
 #include "config/file_helpers.h"
@@ -172,8 +173,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         namesOfRun.insert(name);
 
         writer.BeginDoc(name);
-        composer.notes.begin(soloFILE(name));
-        composer.draw(writer);
+        drawDocument(composer, writer, soloFILE(name));
         if (!writer.EndDoc()) {
             failedFile = name;
             failure = writer.ErrDescription();
@@ -261,12 +261,10 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     const auto start = Stopwatch::now();
 
     pdf::pdfWRITER writer;
-    setupWriter(writer, W("Tuk® SPOOL MANAGER - PS BRIX ASCII SPOOL"));
+    setupWriter(writer, perRunDocTitle());
     writer.BeginDoc(pdfFile);
-    writer.AddFont(ctx.appPATH + nativeSeparators(ctx.options.text("fontOCRB")), "myOCRA", true, 0);
-    if (writer.ErrNumber() != 0)
-        ctx.op.message(writer.ErrSource() + " - " + writer.ErrDescription(), "ERRORE!", Icon::Error);
-    composer.begin(writer);
+    if (const std::string error = beginRunWriter(ctx, writer, composer); !error.empty())
+        ctx.op.message(error, "ERRORE!", Icon::Error);
 
     const int rows = static_cast<int>(model.rowCount());
     ctx.setProgress(0, rows, 0);
