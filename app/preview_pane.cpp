@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QStackedWidget>
 #include <QStyle>
@@ -96,9 +97,17 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
             view_->pageNavigator()->jump(keepPage_, {}, 0);
         keepPage_ = -1;
         updatePageText();
-        paintPending_ = true;
-        view_->viewport()->update();
+        awaitingImage_ = true;
     });
+    // The view renders pages on threads of its own: a letter is on the screen once a page image has come
+    // back and the viewport has painted after it.
+    if (auto* renderer = view_->findChild<QPdfPageRenderer*>()) {
+        connect(renderer, &QPdfPageRenderer::pageRendered, this, [this] {
+            if (!awaitingImage_) return;
+            awaitingImage_ = false;
+            paintPending_ = true;
+        });
+    }
 
     toggle_ = new QAction(kTitle, this);
     toggle_->setObjectName("vPREVIEW");
@@ -141,6 +150,7 @@ PreviewPane::~PreviewPane() {
     // The document goes with the children, after the buffer it reads; nothing of it reaches this pane then.
     document_->disconnect(this);
     view_->pageNavigator()->disconnect(this);
+    if (auto* renderer = view_->findChild<QPdfPageRenderer*>()) renderer->disconnect(this);
     document_->close();
 }
 
@@ -198,7 +208,12 @@ void PreviewPane::wireViews() {
 }
 
 void PreviewPane::setOpen(bool open) {
+    const bool first = open && !opened_;
     setVisible(open);
+    if (first) {
+        opened_ = true;
+        window_->resizeDocks({this}, {std::max(460, window_->width() * 2 / 5)}, Qt::Horizontal);
+    }
     if (open && row_ != std::string::npos) request(row_, false);
 }
 
@@ -281,6 +296,7 @@ void PreviewPane::finished(LetterPreview letter, quint64 serial, size_t start) {
         return;
     }
     keepPage_ = same ? view_->pageNavigator()->currentPage() : -1;
+    awaitingImage_ = paintPending_ = false;
     stack_->setCurrentWidget(view_);
     document_->close();
     buffer_.close();

@@ -81,9 +81,11 @@ private:
     size_t row_ = std::string::npos;        // the row followed
     size_t shownStart_ = std::string::npos; // the document on screen
     size_t loggedStart_ = std::string::npos;
-    quint64 requested_ = 0; // serial of the latest request
-    bool paintPending_ = false;
-    int keepPage_ = -1; // page to return to when the same document is shown again
+    quint64 requested_ = 0;      // serial of the latest request
+    bool opened_ = false;        // shown once: later it keeps the width the operator gave it
+    bool awaitingImage_ = false; // the letter is loaded, its first page image not yet rendered
+    bool paintPending_ = false;  // a page image has come: the next paint shows it
+    int keepPage_ = -1;          // page to return to when the same document is shown again
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -1,6 +1,7 @@
 // The "anteprima" pane with a list of a million lines: time from a selection change to the letter painted
 // (median of 200 selections spread over the list) for each kind, and the process memory across many
 // selections.
+// The memory figure is taken with PREAVVISI, the quickest letter, to keep the run short.
 // Usage: bench_preview [lines] [selections for the memory figure]   (default 1000000 10000)
 
 #include "list_views.h"
@@ -66,11 +67,13 @@ int main(int argc, char** argv) {
         const char* file;
         const char* command;
         double targetMs;
+        int kind; // SpoolKind
     };
-    const Case cases[] = {{"DIFFIDE", spoolgen::Layout::DI, "DI001.txt", "daLOAD", 60},
-                          {"NEGOZIAZ.", spoolgen::Layout::NE, "NE001.txt", "neLOAD", 60},
-                          {"PREAVVISI", spoolgen::Layout::PR, "PR001.txt", "prLOAD", 60},
-                          {"SOLLECITI", spoolgen::Layout::SA, "solleciti1.spl", "saLOAD", 100}};
+    const Case cases[] = {
+        {"DIFFIDE", spoolgen::Layout::DI, "DI001.txt", "daLOAD", 60, int(SpoolKind::DI)},
+        {"NEGOZIAZ.", spoolgen::Layout::NE, "NE001.txt", "neLOAD", 60, int(SpoolKind::NE)},
+        {"PREAVVISI", spoolgen::Layout::PR, "PR001.txt", "prLOAD", 60, int(SpoolKind::PR)},
+        {"SOLLECITI", spoolgen::Layout::SA, "solleciti1.spl", "saLOAD", 100, int(SpoolKind::SA)}};
     for (const Case& c : cases) {
         test::WindowFixture f;
         if (!f.start()) return 1;
@@ -87,6 +90,15 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
 
         const Model& m = f.window->model();
+        // The letter alone, composed on this thread: the part of the figure below that is the composer's.
+        std::vector<double> compose;
+        for (size_t row : spreadRows(m, 200, 5)) {
+            QElapsedTimer t;
+            t.start();
+            previewLetter(f.window->context(), m, static_cast<SpoolKind>(c.kind), documentStartOf(m, row));
+            compose.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::sort(compose.begin(), compose.end());
         std::vector<double> ms;
         int failed = 0;
         for (size_t row : spreadRows(m, 200, 7)) {
@@ -98,13 +110,13 @@ int main(int argc, char** argv) {
         const double median = ms.empty() ? 0 : ms[ms.size() / 2];
         const double p90 = ms.empty() ? 0 : ms[ms.size() * 9 / 10];
         std::printf("%-10s %9zu rows  selection -> painted: median %6.1f ms  p90 %6.1f ms  max %6.1f ms  "
-                    "(target %3.0f ms: %s)%s\n",
+                    "(target %3.0f ms: %s); composing alone: median %5.1f ms%s\n",
                     c.name, m.rowCount(), median, p90, ms.empty() ? 0 : ms.back(), c.targetMs,
-                    median <= c.targetMs ? "met" : "MISSED",
+                    median <= c.targetMs ? "met" : "MISSED", compose[compose.size() / 2],
                     failed ? qPrintable(QString("  %1 selections without a letter").arg(failed)) : "");
         std::fflush(stdout);
 
-        if (c.layout == spoolgen::Layout::SA && churn > 0) {
+        if (c.layout == spoolgen::Layout::PR && churn > 0) {
             // Memory: warm up, then many selections; the resident size should stay where it was.
             for (size_t row : spreadRows(m, 200, 11))
                 selectAndWait(*f.window, pane, row);
