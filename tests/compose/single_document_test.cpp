@@ -3,56 +3,16 @@
 #include "compose/compose_kind.h"
 #include "compose/single_document.h"
 #include "config/layouts.h"
+#include "pdf_mask.h"
 #include "per_run_fixture.h"
 #include "spool/readers.h"
 #include "tools/spoolgen/spoolgen.h"
 
 #include <fstream>
-#include <regex>
 #include <sstream>
-#include <zlib.h>
 
 namespace tuk {
 namespace {
-
-// A PDF with its streams inflated and what depends on the clock or chance masked: the creation date, the
-// /ID, the resource prefix, stream lengths and the cross-reference offsets that follow from them.
-std::string masked(const std::string& pdf) {
-    std::string text;
-    size_t at = 0;
-    for (;;) {
-        const size_t s = pdf.find("stream", at);
-        if (s == std::string::npos) break;
-        const size_t data = pdf.find('\n', s) + 1;
-        if ((s >= 3 && pdf.compare(s - 3, 3, "end") == 0) || data == 0) {
-            text += pdf.substr(at, s + 6 - at);
-            at = s + 6;
-            continue;
-        }
-        const size_t end = pdf.find("endstream", data);
-        if (end == std::string::npos) break;
-        text += pdf.substr(at, data - at);
-        std::string out(16 << 20, '\0');
-        uLongf size = out.size();
-        const std::string raw = pdf.substr(data, end - data);
-        if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                       reinterpret_cast<const Bytef*>(raw.data()), raw.size()) == Z_OK)
-            text += out.substr(0, size);
-        else
-            text += raw;
-        at = end;
-    }
-    text += pdf.substr(at);
-    text = text.substr(0, text.rfind("startxref"));
-    text = text.substr(0, text.rfind("xref"));
-    for (const auto& [pattern, with] : {std::pair{"D:\\d{14}", "D:*"},
-                                        {"\\d{4}-\\d\\d-\\d\\dT[\\d:]+", "*"},
-                                        {"A[0-9A-F]{1,6}\\+", "A*+"},
-                                        {"/Length \\d+", "/Length *"},
-                                        {"<[0-9A-F]{20,}>", "<*>"}})
-        text = std::regex_replace(text, std::regex(pattern), with);
-    return text;
-}
 
 std::string fileBytes(const std::string& name) {
     std::ifstream in(fsPath(name), std::ios::binary);
@@ -139,7 +99,8 @@ TEST_F(SingleDocument, PreviewEqualsTheLetterOfARunOfThatDocument) {
 
         // An unticked document previews as it prints once ticked.
         tickOnly(model.rowCount(), 0);
-        EXPECT_EQ(masked(previewLetter(ctx, model, c.kind, start).pdf), masked(preview.pdf));
+        EXPECT_EQ(test::maskedPdf(previewLetter(ctx, model, c.kind, start).pdf),
+                  test::maskedPdf(preview.pdf));
 
         tickOnlyDocument(start);
         const RunResult run = composeKind(ctx, model, c.kind, true);
@@ -147,9 +108,11 @@ TEST_F(SingleDocument, PreviewEqualsTheLetterOfARunOfThatDocument) {
         ASSERT_EQ(run.pdfFiles.size(), 1u);
         const std::string letter = fileBytes(run.pdfFiles[0]);
         ASSERT_GT(letter.size(), 1000u);
-        EXPECT_TRUE(masked(letter) == masked(preview.pdf)) << "preview differs from the run's letter";
+        EXPECT_TRUE(test::maskedPdf(letter) == test::maskedPdf(preview.pdf))
+            << "preview differs from the run's letter";
         const size_t other = nthDocumentStart(model, c.document == 1 ? 2 : 1);
-        EXPECT_FALSE(masked(letter) == masked(previewLetter(ctx, model, c.kind, other).pdf));
+        EXPECT_FALSE(test::maskedPdf(letter) ==
+                     test::maskedPdf(previewLetter(ctx, model, c.kind, other).pdf));
         EXPECT_EQ(test::qpdfCheck(run.pdfFiles[0]).status, 0);
         std::filesystem::remove_all(fsPath(outFolder()));
         std::filesystem::create_directories(fsPath(outFolder()));
