@@ -99,44 +99,47 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
         updatePageText();
         awaitingImage_ = true;
     });
-    // The view renders pages on threads of its own: a letter is on the screen once a page image has come
-    // back and the viewport has painted after it.
-    if (auto* renderer = view_->findChild<QPdfPageRenderer*>()) {
-        connect(renderer, &QPdfPageRenderer::pageRendered, this, [this] {
-            if (!awaitingImage_) return;
-            awaitingImage_ = false;
-            paintPending_ = true;
-        });
-    }
+}
+});
+// The view renders pages on threads of its own: a letter is on the screen once a page image has come
+// back and the viewport has painted after it.
+if (auto* renderer = view_->findChild<QPdfPageRenderer*>()) {
+    connect(renderer, &QPdfPageRenderer::pageRendered, this, [this] {
+        if (!awaitingImage_) return;
+        awaitingImage_ = false;
+        paintPending_ = true;
+        view_->viewport()->update();
+    });
+}
 
-    toggle_ = new QAction(kTitle, this);
-    toggle_->setObjectName("vPREVIEW");
-    toggle_->setCheckable(true);
-    toggle_->setShortcut(QKeySequence(Qt::Key_F4));
-    toggle_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    toggle_->setToolTip(QString::fromUtf8("mostra la lettera del documento selezionato (F4)"));
-    connect(toggle_, &QAction::toggled, this, &PreviewPane::setOpen);
+toggle_ = new QAction(kTitle, this);
+toggle_->setObjectName("vPREVIEW");
+toggle_->setCheckable(true);
+toggle_->setShortcut(QKeySequence(Qt::Key_F4));
+toggle_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+toggle_->setToolTip(QString::fromUtf8("mostra la lettera del documento selezionato (F4)"));
+connect(toggle_, &QAction::toggled, this, &PreviewPane::setOpen);
 
-    auto* menu = new QMenu("&Visualizza", window);
-    menu->setObjectName("mVIEW");
-    menu->addAction(toggle_);
-    if (auto* info = window->findChild<QMenu*>("mINFO"))
-        window->menuBar()->insertMenu(info->menuAction(), menu);
-    else
-        window->menuBar()->addMenu(menu);
-    if (auto* bar = window->findChild<QToolBar*>("bBAR")) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName("bBAR_8");
-        b->setDefaultAction(toggle_);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        bar->addWidget(b);
-    }
+auto* menu = new QMenu("&Visualizza", window);
+menu->setObjectName("mVIEW");
+menu->addAction(toggle_);
+if (auto* info = window->findChild<QMenu*>("mINFO"))
+    window->menuBar()->insertMenu(info->menuAction(), menu);
+else
+    window->menuBar()->addMenu(menu);
+if (auto* bar = window->findChild<QToolBar*>("bBAR")) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName("bBAR_8");
+    b->setDefaultAction(toggle_);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->addWidget(b);
+}
 
-    window->addDockWidget(Qt::RightDockWidgetArea, this);
-    resize(520, height());
-    hide();
-    wireViews();
-    worker_ = std::thread([this] { workerLoop(); });
+window->addDockWidget(Qt::RightDockWidgetArea, this);
+resize(520, height());
+hide();
+wireViews();
+worker_ = std::thread([this] { workerLoop(); });
 }
 
 PreviewPane::~PreviewPane() {
@@ -298,10 +301,13 @@ void PreviewPane::finished(LetterPreview letter, quint64 serial, size_t start) {
     keepPage_ = same ? view_->pageNavigator()->currentPage() : -1;
     awaitingImage_ = paintPending_ = false;
     stack_->setCurrentWidget(view_);
+    // Taken off the view while it changes, so the view keeps no page image of the letter before.
+    view_->setDocument(nullptr);
     document_->close();
     buffer_.close();
     buffer_.setData(QByteArray(letter.pdf.data(), static_cast<qsizetype>(letter.pdf.size())));
     buffer_.open(QIODevice::ReadOnly);
+    view_->setDocument(document_);
     document_->load(&buffer_);
 }
 

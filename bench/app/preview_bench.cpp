@@ -90,17 +90,19 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
 
         const Model& m = f.window->model();
+        int failed = 0;
         // The letter alone, composed on this thread: the part of the figure below that is the composer's.
         std::vector<double> compose;
         for (size_t row : spreadRows(m, 200, 5)) {
             QElapsedTimer t;
             t.start();
-            previewLetter(f.window->context(), m, static_cast<SpoolKind>(c.kind), documentStartOf(m, row));
+            const LetterPreview letter = previewLetter(f.window->context(), m, static_cast<SpoolKind>(c.kind),
+                                                       documentStartOf(m, row));
             compose.push_back(t.nsecsElapsed() / 1e6);
+            if (!letter.reason.empty()) ++failed;
         }
         std::sort(compose.begin(), compose.end());
         std::vector<double> ms;
-        int failed = 0;
         for (size_t row : spreadRows(m, 200, 7)) {
             const double t = selectAndWait(*f.window, pane, row);
             if (t < 0 || !pane->reason().isEmpty()) ++failed;
