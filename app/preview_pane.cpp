@@ -99,47 +99,45 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
         updatePageText();
         awaitingImage_ = true;
     });
-}
-});
-// The view renders pages on threads of its own: a letter is on the screen once a page image has come
-// back and the viewport has painted after it.
-if (auto* renderer = view_->findChild<QPdfPageRenderer*>()) {
-    connect(renderer, &QPdfPageRenderer::pageRendered, this, [this] {
-        if (!awaitingImage_) return;
-        awaitingImage_ = false;
-        paintPending_ = true;
-        view_->viewport()->update();
-    });
-}
+    // The view renders pages on threads of its own: a letter is on the screen once a page image has come
+    // back and the viewport has painted after it.
+    if (auto* renderer = view_->findChild<QPdfPageRenderer*>()) {
+        connect(renderer, &QPdfPageRenderer::pageRendered, this, [this] {
+            if (!awaitingImage_) return;
+            awaitingImage_ = false;
+            paintPending_ = true;
+            view_->viewport()->update();
+        });
+    }
 
-toggle_ = new QAction(kTitle, this);
-toggle_->setObjectName("vPREVIEW");
-toggle_->setCheckable(true);
-toggle_->setShortcut(QKeySequence(Qt::Key_F4));
-toggle_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-toggle_->setToolTip(QString::fromUtf8("mostra la lettera del documento selezionato (F4)"));
-connect(toggle_, &QAction::toggled, this, &PreviewPane::setOpen);
+    toggle_ = new QAction(kTitle, this);
+    toggle_->setObjectName("vPREVIEW");
+    toggle_->setCheckable(true);
+    toggle_->setShortcut(QKeySequence(Qt::Key_F4));
+    toggle_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    toggle_->setToolTip(QString::fromUtf8("mostra la lettera del documento selezionato (F4)"));
+    connect(toggle_, &QAction::toggled, this, &PreviewPane::setOpen);
 
-auto* menu = new QMenu("&Visualizza", window);
-menu->setObjectName("mVIEW");
-menu->addAction(toggle_);
-if (auto* info = window->findChild<QMenu*>("mINFO"))
-    window->menuBar()->insertMenu(info->menuAction(), menu);
-else
-    window->menuBar()->addMenu(menu);
-if (auto* bar = window->findChild<QToolBar*>("bBAR")) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName("bBAR_8");
-    b->setDefaultAction(toggle_);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->addWidget(b);
-}
+    auto* menu = new QMenu("&Visualizza", window);
+    menu->setObjectName("mVIEW");
+    menu->addAction(toggle_);
+    if (auto* info = window->findChild<QMenu*>("mINFO"))
+        window->menuBar()->insertMenu(info->menuAction(), menu);
+    else
+        window->menuBar()->addMenu(menu);
+    if (auto* bar = window->findChild<QToolBar*>("bBAR")) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName("bBAR_8");
+        b->setDefaultAction(toggle_);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->addWidget(b);
+    }
 
-window->addDockWidget(Qt::RightDockWidgetArea, this);
-resize(520, height());
-hide();
-wireViews();
-worker_ = std::thread([this] { workerLoop(); });
+    window->addDockWidget(Qt::RightDockWidgetArea, this);
+    resize(520, height());
+    hide();
+    wireViews();
+    worker_ = std::thread([this] { workerLoop(); });
 }
 
 PreviewPane::~PreviewPane() {
