@@ -118,7 +118,7 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
     toggle_->setToolTip(QString::fromUtf8("mostra la lettera del documento selezionato (F4)"));
     connect(toggle_, &QAction::toggled, this, &PreviewPane::setOpen);
 
-    auto* menu = new QMenu("&Visualizza", window);
+    auto* menu = new QMenu("Visuali&zza", window);
     menu->setObjectName("mVIEW");
     menu->addAction(toggle_);
     if (auto* info = window->findChild<QMenu*>("mINFO"))
