@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunResult run;
     const LoadResult load = spoolLoad(ctx, model, kind, true, true,
                                       [&](bool autoDIR) { run = composeKind(ctx, model, kind, autoDIR); });
-    if (load.status != LoadStatus::Loaded) return 0;
+    // A file without documents is told to the operator and composes nothing.
+    if (load.status != LoadStatus::Loaded || load.documents == 0) return 0;
     if (run.outcome != RunOutcome::Done) std::abort(); // nothing here can fail: the folder and pictures exist
     for (const auto& entry : std::filesystem::directory_iterator(fsPath(out))) {
         const std::string name = entry.path().filename().string();
