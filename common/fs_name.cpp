@@ -1,17 +1,17 @@
 #include "fs_name.h"
 
-#include "cp1252.h"
+#include "platform.h"
 
 #include <fstream>
 
 namespace tuk {
 
 std::filesystem::path fsPath(std::string_view name) {
-    return std::filesystem::path(cp1252ToUtf8(name));
+    return platform::toPath(name);
 }
 
 std::string fromFsPath(const std::filesystem::path& p) {
-    return utf8ToCp1252(p.string());
+    return platform::fromPath(p);
 }
 
 std::string nativeSeparators(std::string_view name) {

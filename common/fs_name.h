@@ -8,7 +8,11 @@
 namespace tuk {
 
 // The platform's folder separator, as the core writes it at the end of a folder name.
+#ifdef _WIN32
+inline constexpr char kSep = '\\';
+#else
 inline constexpr char kSep = '/';
+#endif
 
 std::filesystem::path fsPath(std::string_view cp1252Name);
 std::string fromFsPath(const std::filesystem::path& p);

@@ -4,6 +4,7 @@
 #include "common/format.h"
 #include "common/fs_name.h"
 #include "common/operator.h"
+#include "common/platform.h"
 #include "common/text.h"
 #include "config/archive.h"
 #include "config/context.h"
@@ -28,7 +29,7 @@ double secondsSince(Stopwatch::time_point start) {
 
 // Creates or overwrites a text file; false when it could not be written completely.
 bool writeTextFile(const std::string& name, const std::string& content) {
-    FILE* f = std::fopen(fsPath(name).c_str(), "wb");
+    FILE* f = platform::openFile(name, "wb");
     if (!f) return false;
     bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
     ok = std::fclose(f) == 0 && ok;

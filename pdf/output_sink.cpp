@@ -1,6 +1,7 @@
 #include "pdf/output_sink.h"
 
 #include "common/fs_name.h"
+#include "common/platform.h"
 #include "pdf/buffer_pool.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ FileSink::~FileSink() {
 
 bool FileSink::open(std::string_view cp1252Name) {
     if (file_) close();
-    file_ = std::fopen(fsPath(cp1252Name).c_str(), "wb");
+    file_ = platform::openFile(cp1252Name, "wb");
     good_ = file_ != nullptr;
     used_ = 0;
     if (good_) {

@@ -21,7 +21,7 @@ public:
     void close();
 
 private:
-    void* map_ = nullptr;
+    const void* map_ = nullptr;
     size_t size_ = 0;
     std::string copy_;
 };
