@@ -17,3 +17,5 @@ if(TUK_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${TUK_WINE})
 endif()
 set(ZLIB_USE_STATIC_LIBS ON)
+# GCC 12 reports a false -Wrestrict inside std::string's operator+ when inlined (GCC bug 105651).
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

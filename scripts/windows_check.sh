@@ -14,8 +14,7 @@ echo "windows: Wine ready in $(($(date +%s) - start)) s"
 # Cases that spell POSIX folders ("/srv/spool", "a b/") in their tables; the same code is checked with
 # Windows names by the compositions below.
 declare -A skip=(
-    [test_config]="MainOptions.SectionAloneGivesEveryDefaultAndBothArchiveItemsOff:MainOptions.LetterheadPrefersHeadLogo2ThenHeadLogoThenTheDefault:LayoutFiles.DefaultsOfTheThreeKinds:LayoutFiles.PicturesMustExistAndComeFromTheirSection:FileHelpers.FolderExistenceAndNormalisation:FileNames.SplitAtTheLastSeparator"
-    [test_spool]="LoadFrame.NegoziazioniLoadShowsCaptionPanelsAndMode"
+    [test_config]="FileHelpers.FolderExistenceAndNormalisation:FileNames.SplitAtTheLastSeparator"
 )
 failed=0
 for t in test_common test_config test_pdf_flate test_pdf_fonts test_spool; do
@@ -73,8 +72,6 @@ for row in "${kinds[@]}"; do
         "$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN {print b - a}')" "$(tail -n 1 <<<"$status")"
 done
 
-# The accented names: a DIFFIDE letter per recipient named NICOLÒ, a SOLLECITI letter file named after
-# its spool, and the name printed inside the letter.
 expect_file() {
     if compgen -G "$1" >/dev/null; then
         echo "windows: found $(basename "$(compgen -G "$1" | head -n 1)")"
@@ -83,6 +80,30 @@ expect_file() {
         failed=1
     fi
 }
+
+# A program folder with an accented name whose settings give folders with a drive letter and "\".
+home="check/Programmi CANTÙ"
+mkdir -p "$home"
+cp -r "$bin"/__img "$bin"/__font "$bin"/*.ini "$home"/
+spool_dir="Z:$(pwd -P | tr / '\\')\\check\\spool\\"
+SPOOL_DIR="$spool_dir" awk '/^\[/ { section = $0 } section ~ /^\[DIFFIDE\]/ && /^pathSRC=/ { $0 = "pathSRC=" ENVIRON["SPOOL_DIR"] "\r" } { print }' \
+    "$bin/Tuk_SpoolManager_BRIX_Percorsi.ini" >"$home/Tuk_SpoolManager_BRIX_Percorsi.ini"
+if ! "$wine" "$bin/tuk-spoolbatch.exe" --home "$home" --settings | tr -d '\r' |
+    grep -qxF "Tuk_SpoolManager_BRIX_Percorsi.DIFFIDE.pathSRC=$spool_dir"; then
+    echo "windows: the program folder \"$home\" does not give DIFFIDE.pathSRC=$spool_dir"
+    failed=1
+fi
+if "$wine" "$bin/tuk-spoolbatch.exe" --home "$home" --kind DI --spool "check/spool/DI_CANTÙ.txt" \
+    --out "check/out/from CANTÙ" --all --date 01/07/2024 >/dev/null 2>&1; then
+    echo "windows: composed from the program folder \"$home\" with DIFFIDE.pathSRC=$spool_dir"
+else
+    echo "windows: composing from the program folder \"$home\" failed"
+    failed=1
+fi
+expect_file "check/out/from CANTÙ/DI_*_NICOLÒ-*.pdf"
+
+# The accented names: a DIFFIDE letter per recipient named NICOLÒ, a SOLLECITI letter file named after
+# its spool, and the name printed inside the letter.
 expect_file "check/out/DI NICOLÒ/DI_*_NICOLÒ-*.pdf"
 expect_file "check/out/SA NICOLÒ/SA_sollecitiÒ_*.pdf"
 if command -v pdftotext >/dev/null; then

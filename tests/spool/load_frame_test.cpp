@@ -1,5 +1,6 @@
 // The load frame through the scripted operator: what the operator sees, what the model holds.
 
+#include "common/fs_name.h"
 #include "config/context.h"
 #include "config/layouts.h"
 #include "config/work_paths.h"
@@ -62,7 +63,7 @@ TEST_F(LoadFrame, NegoziazioniLoadShowsCaptionPanelsAndMode) {
     EXPECT_EQ(ctx.status[7].text, "NEGOZIAZIONI");
     EXPECT_EQ(ctx.appMODE, 8);
     EXPECT_EQ(ctx.lblSrcFILE, "NE_test.txt");
-    EXPECT_EQ(ctx.lblSrcPATH + "/", dir.folder());
+    EXPECT_EQ(ctx.lblSrcPATH + kSep, dir.folder());
     EXPECT_EQ(op.commands.front(), "");
     bool logged = false;
     for (const std::string& line : op.activity)
