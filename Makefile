@@ -2,8 +2,9 @@
 # Both install missing Debian packages, configure and build into build/ first.
 BUILD := build
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build test demo bench sanitize clean format windows
+.PHONY: all setup configure build test demo bench sanitize fuzz clean format windows
 
 all: build
 
@@ -32,8 +33,12 @@ sanitize: setup
 	@cmake --build build-sanitize -j $(JOBS)
 	@cd build-sanitize && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets under ASan + UBSan in build-fuzz/, each for FUZZ_SECONDS (default 60) after its seeds.
+fuzz: setup
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
+
 format:
-	@find common config spool compose pdf app batch tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@find common config spool compose pdf app batch tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD)

@@ -16,6 +16,7 @@ CellEditor::CellEditor(QWidget* parent)
     setAutoFillBackground(true);
     edit_->setObjectName("txtEDIT");
     edit_->installEventFilter(this);
+    edit_->setContextMenuPolicy(Qt::NoContextMenu); // no paste past the key filter
     move_->setObjectName("no_txMOVE");
     move_->setToolTip("sposta");
     move_->setCursor(Qt::SizeAllCursor);
@@ -67,11 +68,17 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
             emit cancelled();
             return true;
         }
+        if (key->matches(QKeySequence::Paste)) return true;
         const QString text = key->text();
         if (keyFilter && !text.isEmpty()) {
             int code = key->key() == Qt::Key_Backspace ? 8 : text.at(0).unicode();
             if (code == 127) code = 8;
             if (keyFilter(code) == 0) return true;
+            if (code != 8) {
+                const int before = static_cast<int>(edit_->text().size());
+                const int after = before - static_cast<int>(edit_->selectedText().size()) + 1;
+                if (after > typingLimit_ && after > before) return true;
+            }
         }
         return false;
     }

@@ -21,6 +21,10 @@ public:
     // Decides each typed character: returns the character to insert, or 0 to drop it.
     std::function<int(int code)> keyFilter;
 
+    // Typing never makes the text longer than `maxLength`; a longer value stays whole unless shortened.
+    void setTypingLimit(int maxLength) { typingLimit_ = maxLength; }
+    int typingLimit() const { return typingLimit_; }
+
     // Places the glyphs at the right edge and lets the edit box end before them.
     void placeChildren();
 
@@ -37,6 +41,7 @@ private:
     QLabel *move_, *ok_, *cancel_;
     QPoint dragOffset_;
     bool dragging_ = false;
+    int typingLimit_ = 32767;
 };
 
 } // namespace tuk::ui

@@ -37,10 +37,18 @@ ListViews::ListViews(QWidget* parent, Model& model)
     lvwDATA_->header()->setSortIndicator(-1, Qt::DescendingOrder);
     lvwDATA_->header()->setSortIndicatorShown(true);
     connect(lvwDATA_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        recipients_.headerClicked(column);
+        if (!recipients_.headerClicked(column)) return;
         lvwDATA_->header()->setSortIndicator(column, recipients_.descending() ? Qt::DescendingOrder
                                                                               : Qt::AscendingOrder);
     });
+}
+
+void ListViews::setLocked(bool locked) {
+    rows_.locked = tree_.locked = recipients_.locked = locked;
+}
+
+void ListViews::setRefusedAction(const std::function<void()>& refused) {
+    rows_.refused = tree_.refused = recipients_.refused = refused;
 }
 
 void ListViews::clearRowsAndNodes() {

@@ -25,6 +25,9 @@ public:
 
     size_t rowCount() const { return model_.rowCount(); }
     size_t nodeCount() const { return model_.nodeCount(); }
+    // While locked the operator's ticks and sorting are refused, each refusal reported to `refused`.
+    void setLocked(bool locked);
+    void setRefusedAction(const std::function<void()>& refused);
     // Empties lstSRC and tvwSRC.
     void clearRowsAndNodes();
     // Shows what the model now holds.

@@ -1,5 +1,6 @@
 // tuk-spoolmanager: the spool manager's window (`mMain`).
 
+#include "italian.h"
 #include "main_window.h"
 #include "single_instance.h"
 
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("tuk-spoolmanager");
+    tuk::ui::installItalian(app);
 
     tuk::ui::SingleInstance instance;
     if (!instance.acquire()) {

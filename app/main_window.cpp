@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QVBoxLayout>
 
 // The resources of a static library are registered by hand.
 static void initResources() {
@@ -127,7 +128,7 @@ void MainWindow::buildMenus() {
         const std::string p = k.prefix;
         const std::string load = p + "LOAD", exp = p + "EXPORT", run = p + "RUN", fresh = p + "NEW";
         addItem(m, {load.c_str(), "&carica dati"});
-        addItem(m, {exp.c_str(), "&crea PDF"});
+        addItem(m, {exp.c_str(), "c&rea PDF"}); // "&c" belongs to "carica dati"
         addItem(m, {"", ""});
         addItem(m, {run.c_str(), "fai &tutto"});
         if (p == "pr") {
@@ -218,6 +219,8 @@ void MainWindow::buildViews() {
     dtpDATA_->setCalendarPopup(true);
     dtpDATA_->setToolTip(sBAR_->panel(9)->toolTip());
     dtpDATA_->installEventFilter(this);
+    for (QWidget* part : dtpDATA_->findChildren<QWidget*>())
+        part->installEventFilter(this); // the text part takes its own mouse presses
     sBAR_->placeInPanel(9, dtpDATA_);
 
     pBAR_ = new MyProgressBar(client);
@@ -237,10 +240,9 @@ void MainWindow::buildViews() {
 void MainWindow::buildPanels() {
     QWidget* client = centralWidget();
 
+    // The busy panel: what goes on, a note about the run, and the button that stops it.
     picBATCH_ = new QLabel(client);
     picBATCH_->setObjectName("picBATCH");
-    picBATCH_->setAlignment(Qt::AlignCenter);
-    picBATCH_->setText(QString::fromUtf8("elaborazione in corso\u2026"));
     picBATCH_->setAutoFillBackground(true);
     picBATCH_->setFrameShape(QFrame::Box);
     {
@@ -248,13 +250,33 @@ void MainWindow::buildPanels() {
         p.setColor(QPalette::Window, QColor(255, 128, 0));
         p.setColor(QPalette::WindowText, Qt::white);
         picBATCH_->setPalette(p);
-        QFont f = picBATCH_->font();
+        auto* title = new QLabel(QString::fromUtf8("elaborazione in corso\u2026"), picBATCH_);
+        title->setObjectName("lblBATCH");
+        title->setAlignment(Qt::AlignCenter);
+        QFont f = title->font();
         f.setPointSize(16);
         f.setBold(true);
-        picBATCH_->setFont(f);
+        title->setFont(f);
+        runNote_ = new QLabel(picBATCH_);
+        runNote_->setObjectName("lblBATCHNOTE");
+        runNote_->setAlignment(Qt::AlignCenter);
+        runNote_->setWordWrap(true);
+        stopButton_ = new QPushButton(QString::fromUtf8("interrompi (Esc)"), picBATCH_);
+        stopButton_->setObjectName("cmdSTOP");
+        stopButton_->setToolTip(QString::fromUtf8("termina il lavoro dopo il documento in corso"));
+        stopButton_->setCursor(Qt::ArrowCursor);
+        auto* column = new QVBoxLayout(picBATCH_);
+        column->addWidget(title, 2);
+        column->addWidget(runNote_, 1);
+        column->addWidget(stopButton_, 0, Qt::AlignHCenter);
+        connect(stopButton_, &QPushButton::clicked, this, &MainWindow::requestStop);
     }
-    picBATCH_->resize(px(6000), px(1500));
+    picBATCH_->resize(px(6600), px(2400));
     picBATCH_->hide();
+    stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stopKey_->setContext(Qt::WindowShortcut);
+    stopKey_->setEnabled(false);
+    connect(stopKey_, &QShortcut::activated, this, &MainWindow::requestStop);
 
     picEND_ = new QLabel(client);
     picEND_->setObjectName("picEND");
@@ -291,8 +313,20 @@ void MainWindow::wireCommands() {
     connect(action("ascPS"), &QAction::triggered, this, [this] { runLegacy(Kind::PS); });
     connect(action("ascSA"), &QAction::triggered, this, [this] { runLegacy(Kind::SA); });
 
-    connect(action("vSEL"), &QAction::toggled, this, [this](bool on) { ctx_->vSEL = on; });
-    connect(action("bBRWS"), &QAction::toggled, this, [this](bool on) { ctx_->openFOLDER = on; });
+    // The selection and the folder check steer the run: they keep their state while it goes on.
+    for (const char* name : {"vSEL", "bBRWS"}) {
+        QAction* item = action(name);
+        bool& flag = std::string_view(name) == "vSEL" ? ctx_->vSEL : ctx_->openFOLDER;
+        connect(item, &QAction::toggled, this, [this, item, &flag](bool on) {
+            if (running_) {
+                QSignalBlocker block(item);
+                item->setChecked(flag);
+                refuseDuringRun();
+                return;
+            }
+            flag = on;
+        });
+    }
     connect(action("fBAK"), &QAction::triggered, this, [this] { toggleCheck("fBAK"); });
     connect(action("fAskBAK"), &QAction::triggered, this, [this] { toggleCheck("fAskBAK"); });
     connect(action("fFIND"), &QAction::triggered, this, [this](bool checked) {

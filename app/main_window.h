@@ -14,12 +14,15 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tuk::ui {
 
@@ -55,6 +58,9 @@ public:
     void setExitAction(std::function<void(int)> action) { exitAction_ = std::move(action); }
     // The pause used when no farewell sound plays (2000 ms).
     void setFarewellPause(int ms) { farewellPauseMs_ = ms; }
+    // What opens a folder in the file manager; it calls `failed` when the folder could not be shown.
+    using FolderOpener = std::function<void(const QString& folder, std::function<void()> failed)>;
+    void setFolderOpener(FolderOpener opener) { folderOpener_ = std::move(opener); }
     bool endRequested() const { return endRequested_; }
 
     // Operator
@@ -72,6 +78,7 @@ public:
     void showMode(int appMode) override;
     void showCommands(const std::string& kind) override;
     void drainEvents() override;
+    bool stopRequested() override;
     void openFolder(const std::string& folder) override;
     void endApplication() override;
 
@@ -96,6 +103,13 @@ public:
 
     // The layout pass.
     void layoutWindow();
+
+    // A reader or composer is running: the lists take no ticks or edits, commands are refused.
+    bool running() const { return running_; }
+    // Asks the running composition to end after the current document (Esc, the busy panel's button).
+    void requestStop();
+    QPushButton* stopButton() const { return stopButton_; }
+    QLabel* runNote() const { return runNote_; }
 
     // Shutdown steps 1 to 7; runs once, from the close event.
     void shutdown();
@@ -133,10 +147,23 @@ private:
     void wireCommands();
     void wireLists();
     bool listEvent(QObject* watched, QEvent* event);
+    bool isDatePickerPart(QObject* watched) const;
     // Status panel 7 shows no mode word: its design text or nothing.
-    bool nothingLoaded() const;
+    bool nothingLoaded();
 
     void runLoad(Kind kind, bool pdfMAKE, bool resetFirst);
+    void beginRun();
+    void endRun();
+    // Tells the operator that a command was refused while a run goes on.
+    void refuseDuringRun();
+    // Shows a note about the run on the busy panel and after the activity text of status panel 1.
+    void showRunNote(const QString& note);
+    // After a cancelled or failed load: the status panels as at start-up.
+    void showEmptyState();
+    // Status panel 1 shows `text` until the core writes it again.
+    void showPanelOneNote(const QString& text);
+    // During a run the core's status texts wait for the next event drain; this shows them.
+    void flushStatus();
     void afterLoad(bool showTree);
     void compose(Kind kind, bool autoDIR);
     void refreshDiffideCount();
@@ -156,6 +183,8 @@ private:
     class RunGuard;
     bool running_ = false;       // a reader or composer is running
     bool closeAfterRun_ = false; // the window was closed during a run
+    bool stop_ = false;          // the operator asked to stop the running composition
+    FolderOpener folderOpener_;
 
     std::unique_ptr<SystemClock> clock_;
     std::unique_ptr<Context> ctx_;
@@ -168,7 +197,9 @@ private:
     bool shuttingDown_ = false;
     bool shutDown_ = false;
     int busyDepth_ = 0;
-    QElapsedTimer sinceDrain_; // last event drain of a progress report
+    QElapsedTimer sinceDrain_;                             // last event drain of a progress report
+    std::array<std::optional<QString>, 10> pendingStatus_; // panels 1..9: texts not yet shown
+    bool statusPending_ = false;
     bool viewsCurrent_ = true; // the item models show what the model holds
     bool red_ = false, alarm_ = false;
 
@@ -185,6 +216,9 @@ private:
     QPlainTextEdit* txtINI_ = nullptr;
     QLabel* lblUSR_ = nullptr;
     QLabel* picBATCH_ = nullptr;
+    QLabel* runNote_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QShortcut* stopKey_ = nullptr;
     QLabel* picEND_ = nullptr;
     NoticePanel* picMSG_ = nullptr;
     SearchPanel* picSRC_ = nullptr;

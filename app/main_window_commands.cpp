@@ -57,6 +57,10 @@ void MainWindow::appMODE_NOTIFICA(int moDO) {
     const char* word = modeWord(moDO);
     ctx_->setStatusText(7, word ? word : "");
     tGEN_->setTabText(0, word ? word : "???");
+    // The loaded file's name, also in modes whose caption does not carry it.
+    QString tip = "spool aperto";
+    if (!ctx_->lblSrcFILE.empty()) tip += " [" + qs(ctx_->lblSrcFILE) + "]";
+    sBAR_->panel(7)->setToolTip(tip);
 }
 
 void MainWindow::setVEDI(int coME) {
@@ -132,6 +136,14 @@ void MainWindow::swapDiffideViews() {
 }
 
 void MainWindow::dateChanged() {
+    if (running_) {
+        // The letters of the run keep the date they started with.
+        const DateTime& d = ctx_->dtpDATA;
+        QSignalBlocker block(dtpDATA_);
+        dtpDATA_->setDateTime(QDateTime(QDate(d.year, d.month, d.day), QTime(d.hour, d.minute, d.second)));
+        refuseDuringRun();
+        return;
+    }
     const QDateTime v = dtpDATA_->dateTime();
     ctx_->dtpDATA = DateTime{v.date().year(),   v.date().month(),  v.date().day(), v.time().hour(),
                              v.time().minute(), v.time().second(), v.time().msec()};
@@ -144,6 +156,11 @@ void MainWindow::setBackgroundRed(bool red) {
 }
 
 void MainWindow::toggleCheck(const char* name) {
+    if (running_) {
+        applyArchiveChecks();
+        refuseDuringRun();
+        return;
+    }
     if (std::string_view(name) == "fBAK")
         toggleArchiving(*ctx_);
     else
@@ -158,6 +175,10 @@ void MainWindow::applyArchiveChecks() {
 }
 
 void MainWindow::openAbout() {
+    if (running_) {
+        refuseDuringRun();
+        return;
+    }
     FrmInfo about(userLabel(), this);
     about.exec();
 }
@@ -191,14 +212,17 @@ SpoolKind spoolKind(Kind kind) {
 } // namespace
 
 // One reader or composer at a time: a command started while another runs (from a drained event) is
-// dropped, and closing the window waits for the run to end.
+// refused, and closing the window waits for the run to end.
 class MainWindow::RunGuard {
 public:
-    explicit RunGuard(MainWindow& w) : w_(w), first_(!w.running_) { w_.running_ = true; }
+    explicit RunGuard(MainWindow& w) : w_(w), first_(!w.running_) {
+        if (first_)
+            w_.beginRun();
+        else
+            w_.refuseDuringRun();
+    }
     ~RunGuard() {
-        if (!first_) return;
-        w_.running_ = false;
-        if (w_.closeAfterRun_) QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
+        if (first_) w_.endRun();
     }
     bool refused() const { return !first_; }
 
@@ -215,7 +239,11 @@ void MainWindow::runLoad(Kind kind, bool pdfMAKE, bool resetFirst) {
                                         [this, kind](bool autoDIR) { compose(kind, autoDIR); });
     if (endRequested_) return;
     afterLoad(result.showTree);
-    if (resetFirst) initBUTTONS(kKindCodes[static_cast<int>(kind)]);
+    if (result.status != LoadStatus::Loaded) {
+        showEmptyState();
+        return;
+    }
+    if (resetFirst && result.documents > 0) initBUTTONS(kKindCodes[static_cast<int>(kind)]);
 }
 
 void MainWindow::runLegacy(Kind kind) {
@@ -226,6 +254,7 @@ void MainWindow::runLegacy(Kind kind) {
         spoolLoad(*ctx_, model_, legacy, true, true, [this, kind](bool autoDIR) { compose(kind, autoDIR); });
     if (endRequested_) return;
     afterLoad(result.showTree);
+    if (result.status != LoadStatus::Loaded) showEmptyState();
 }
 
 void MainWindow::runNewNotice() {

@@ -13,7 +13,9 @@
 #include "tab_strip.h"
 #include "twips.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -25,6 +27,7 @@ void MainWindow::wireLists() {
         views_->rows().rowsChanged(0, model_.rowCount() ? model_.rowCount() - 1 : 0);
         refreshDiffideCount();
     };
+    views_->setRefusedAction([this] { refuseDuringRun(); });
     QTreeView* lst = views_->lstSRC();
     lst->viewport()->installEventFilter(this);
     lst->installEventFilter(this);
@@ -75,6 +78,18 @@ bool MainWindow::listEvent(QObject* watched, QEvent* event) {
         picTEXT_->hide();
         return false;
     }
+    if (watched == lst && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        // Space ticks and unticks the current row, as in the tree.
+        const QModelIndex current = lst->currentIndex();
+        if (current.isValid()) {
+            const QModelIndex tick = views_->rows().index(current.row(), 0);
+            const bool ticked = tick.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            views_->rows().setData(tick, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+        return true;
+    }
     if (event->type() == QEvent::MouseMove) {
         if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton && picTEXT_->isVisible() &&
             watched != picTEXT_)
@@ -86,13 +101,17 @@ bool MainWindow::listEvent(QObject* watched, QEvent* event) {
 
 // ---- search panel ----
 
-bool MainWindow::nothingLoaded() const {
+bool MainWindow::nothingLoaded() {
+    flushStatus();
     const QString word = sBAR_->panelText(7);
     return word.isEmpty() || word == "...";
 }
 
 void MainWindow::cercaVEDI(bool coME) {
-    if (nothingLoaded()) return;
+    if (nothingLoaded()) {
+        if (coME) showPanelOneNote(QString::fromUtf8("nessuno spool caricato: niente da cercare"));
+        return;
+    }
     if (!coME) {
         picSRC_->hide();
         return;
@@ -106,7 +125,12 @@ void MainWindow::cercaVEDI(bool coME) {
 }
 
 void MainWindow::cercaTESTO(bool coME) {
-    if (nothingLoaded()) return;
+    if (nothingLoaded()) {
+        showPanelOneNote(QString::fromUtf8("nessuno spool caricato: niente da cercare"));
+        return;
+    }
+    // The search runs over the data tab's list: show it when another tab is in front.
+    if (tGEN_->currentIndex() != 0) selectTab(0);
     MyProgressBar* bar = picSRC_->fBAR();
     if (coME) bar->setBarValue(1);
     int position = bar->barValue(), maximum = 0;
@@ -114,7 +138,16 @@ void MainWindow::cercaTESTO(bool coME) {
         tuk::cercaTESTO(model_, ctx_->appMODE, cp(picSRC_->txtSRC()->text()), position, false, &maximum);
     if (maximum > 0) bar->setBarMax(maximum);
     bar->setBarValue(position);
-    if (!hit) return;
+    const QString wanted = picSRC_->txtSRC()->text();
+    if (!hit) {
+        QApplication::beep();
+        showPanelOneNote(
+            QString::fromUtf8("\u201C%1\u201D non trovato fino alla fine dell'elenco; la prossima "
+                              "ricerca riparte dall'inizio")
+                .arg(wanted));
+        return;
+    }
+    showPanelOneNote(qs(ctx_->status[1].text));
     if (ctx_->appMODE == 4) {
         QTreeView* tvw = views_->tvwSRC();
         const QModelIndex index = views_->tree().indexOfNode(*hit - 1);
@@ -143,6 +176,10 @@ void MainWindow::lvwAnyEDIT() {
     QTreeView* lst = views_->lstSRC();
     const QModelIndex current = lst->currentIndex();
     if (!current.isValid() || editRule_.type == kNotEditable) return;
+    if (running_) {
+        refuseDuringRun();
+        return;
+    }
     const int row = current.row();
     QHeaderView* header = lst->header();
     const int column = header->logicalIndexAt(editX_);
@@ -165,10 +202,21 @@ void MainWindow::lvwAnyEDIT() {
     if (left + width > client_->width() - px(300)) width = client_->width() - (left + px(1000));
     width += px(700);
     if (width <= px(700)) return;
+    // The glyphs widen the panel past the cell: keep the whole editor inside the list's visible part (left
+    // of a vertical scroll bar), moving it left when its edit box would become too narrow.
+    const int roomRight = listRight;
+    if (left + width > roomRight) {
+        width = roomRight - left;
+        const int least = px(700) + px(1500);
+        if (width < least) {
+            left = std::max(listLeft, roomRight - least);
+            width = roomRight - left;
+        }
+        if (width <= px(700)) return;
+    }
 
     const QString text = views_->rows().data(views_->rows().index(row, 1), Qt::DisplayRole).toString();
     QLineEdit* edit = picTEXT_->txtEDIT();
-    edit->setMaxLength(32767);
     edit->setText(text);
     editBefore_ = text;
     editingRow_ = row;
@@ -177,7 +225,8 @@ void MainWindow::lvwAnyEDIT() {
     picTEXT_->setGeometry(left, top, width, height);
     picTEXT_->placeChildren();
     picTEXT_->cancelGlyph()->setToolTip(qs(editTip(editRule_)));
-    edit->setMaxLength(editRule_.maxLength);
+    // The limit applies to typing; the value is shown and kept whole.
+    picTEXT_->setTypingLimit(editRule_.maxLength);
     edit->selectAll();
     picTEXT_->show();
     picTEXT_->raise();
@@ -185,6 +234,11 @@ void MainWindow::lvwAnyEDIT() {
 }
 
 void MainWindow::lvwAnySAVE() {
+    if (running_) {
+        picTEXT_->hide();
+        refuseDuringRun();
+        return;
+    }
     if (editingRow_ >= 0 && static_cast<size_t>(editingRow_) < model_.rowCount()) {
         model_.setRowText(editingRow_, cp(picTEXT_->txtEDIT()->text()));
         views_->rows().rowsChanged(editingRow_, editingRow_);

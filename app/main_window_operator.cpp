@@ -1,15 +1,15 @@
 // The operator interface of the main window: real dialogs, or the scripted operator of the tests.
 
 #include "controls/my_progress_bar.h"
+#include "folder_opener.h"
 #include "main_window.h"
 #include "qt_text.h"
 #include "status_bar.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QUrl>
+#include <QPointer>
 
 namespace tuk::ui {
 
@@ -40,6 +40,7 @@ QString nameFilters(const std::string& filter) {
 } // namespace
 
 Answer MainWindow::message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) {
+    flushStatus();
     if (scripted_) return scripted_->message(text, title, icon, buttons);
     QMessageBox box(isVisible() ? this : nullptr);
     box.setWindowTitle(dialogText(title));
@@ -75,6 +76,7 @@ Answer MainWindow::message(const std::string& text, const std::string& title, Ic
 
 std::vector<std::string> MainWindow::openFiles(const std::string& filter, const std::string& title,
                                                const std::string& startFolder, bool multiple) {
+    flushStatus();
     if (scripted_) return scripted_->openFiles(filter, title, startFolder, multiple);
     QFileDialog dialog(this, dialogText(title), qs(startFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -88,6 +90,7 @@ std::vector<std::string> MainWindow::openFiles(const std::string& filter, const 
 }
 
 std::string MainWindow::browseFolder(const std::string& title, const std::string& startFolder) {
+    flushStatus();
     if (scripted_) return scripted_->browseFolder(title, startFolder);
     QString folder =
         QFileDialog::getExistingDirectory(this, dialogText(title), qs(startFolder),
@@ -102,14 +105,33 @@ void MainWindow::showCaption(const std::string& caption) {
 }
 
 void MainWindow::showStatus(int panel, const std::string& text) {
+    if (running_ && panel >= 1 && panel < static_cast<int>(pendingStatus_.size())) {
+        // Counters change every few rows during a run: the panels show them at the next drain.
+        pendingStatus_[panel] = qs(text);
+        statusPending_ = true;
+        return;
+    }
     sBAR_->setPanelText(panel, qs(text));
 }
 
+void MainWindow::flushStatus() {
+    if (!statusPending_) return;
+    statusPending_ = false;
+    for (size_t panel = 1; panel < pendingStatus_.size(); ++panel)
+        if (pendingStatus_[panel])
+            sBAR_->setPanelText(static_cast<int>(panel), *std::exchange(pendingStatus_[panel], std::nullopt));
+}
+
+// Pending events run at most every kDrainMs while the core works: about twelve times a second, often enough
+// for the progress, the counters and the stop key, rarely enough to leave the time to the work (each drain
+// with its repaint costs a millisecond or two on a virtual display).
+constexpr int kDrainMs = 80;
+
 void MainWindow::showProgress(int minimum, int maximum, int value) {
     pBAR_->setRange(minimum, maximum, value);
-    // A load reports its progress often: let the window breathe every 50 ms or so.
-    if (!sinceDrain_.isValid() || sinceDrain_.elapsed() >= 50) {
+    if (!sinceDrain_.isValid() || sinceDrain_.elapsed() >= kDrainMs) {
         sinceDrain_.start();
+        flushStatus();
         QCoreApplication::processEvents();
     }
 }
@@ -152,15 +174,26 @@ void MainWindow::showCommands(const std::string& kind) {
 
 void MainWindow::drainEvents() {
     if (scripted_) scripted_->drainEvents();
+    if (sinceDrain_.isValid() && sinceDrain_.elapsed() < kDrainMs) return;
+    sinceDrain_.start();
+    flushStatus();
     QCoreApplication::processEvents();
 }
 
 void MainWindow::openFolder(const std::string& folder) {
-    if (scripted_) {
-        scripted_->openFolder(folder);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder)));
+    if (scripted_) scripted_->openFolder(folder);
+    const QString path = qs(folder);
+    auto failed = [window = QPointer<MainWindow>(this), path] {
+        if (!window) return; // the process reported after the window was gone
+        window->message(
+            cp(QString::fromUtf8("Impossibile aprire la cartella nel gestore dei file:\r\n\r\n[") +
+               QDir::toNativeSeparators(path) + "]"),
+            "Cartella non aperta", Icon::Information, Buttons::Ok);
+    };
+    if (folderOpener_)
+        folderOpener_(path, failed);
+    else if (!scripted_)
+        openInFileManager(path, failed);
 }
 
 void MainWindow::endApplication() {

@@ -156,6 +156,13 @@ void MainWindow::layoutWindow() {
     sBAR_->placeInPanel(9, dtpDATA_, 0);
 }
 
+bool MainWindow::isDatePickerPart(QObject* watched) const {
+    if (!dtpDATA_) return false;
+    for (QObject* o = watched; o; o = o->parent())
+        if (o == dtpDATA_) return true;
+    return false;
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
 }
@@ -165,12 +172,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (listEvent(watched, event)) return true;
     if (watched == client_ && event->type() == QEvent::Resize) {
         layoutWindow();
-    } else if (watched == dtpDATA_ && event->type() == QEvent::MouseButtonPress &&
-               static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        dtpDATA_->setDateTime(QDateTime::currentDateTime());
-        return true;
-    } else if (watched == dtpDATA_ && event->type() == QEvent::ContextMenu) {
-        return true;
+    } else if (isDatePickerPart(watched)) {
+        // A right click anywhere on the picker, its text included, sets it back to now.
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            dtpDATA_->setDateTime(QDateTime::currentDateTime());
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu ||
+            (event->type() == QEvent::MouseButtonRelease &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton))
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -195,6 +207,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (running_) {
         closeAfterRun_ = true;
         event->ignore();
+        showRunNote(QString::fromUtf8("la finestra si chiuderà al termine dell'elaborazione"));
         return;
     }
     shutdown();

@@ -33,6 +33,10 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const {
 bool RowListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const int row = index.row();
     if (!index.isValid() || !live(row) || role != Qt::CheckStateRole || index.column() != 0) return false;
+    if (locked) {
+        if (refused) refused();
+        return false;
+    }
     tickRow(model_, row, value.toInt() == Qt::Checked);
     // The tick spread through the rows of the document, between its markers.
     size_t first = row, last = row;
@@ -68,12 +72,17 @@ void RecipientModel::refresh() {
     endResetModel();
 }
 
-void RecipientModel::headerClicked(int column) {
-    if (column < 0 || column >= kRecipientColumns) return;
+bool RecipientModel::headerClicked(int column) {
+    if (column < 0 || column >= kRecipientColumns) return false;
+    if (locked) {
+        if (refused) refused();
+        return false;
+    }
     beginResetModel();
     sort_.click(model_, column);
     rows_ = static_cast<int>(std::min<size_t>(model_.recipients.size(), INT32_MAX));
     endResetModel();
+    return true;
 }
 
 QVariant RecipientModel::data(const QModelIndex& index, int role) const {
@@ -171,6 +180,10 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
 
 bool TreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!live() || !index.isValid() || role != Qt::CheckStateRole) return false;
+    if (locked) {
+        if (refused) refused();
+        return false;
+    }
     const size_t n = nodeOf(index);
     tickNode(model_, n, value.toInt() == Qt::Checked);
     documentChanged(model_.node(n).parent == Model::kNoNode ? n : model_.node(n).parent);

@@ -31,6 +31,9 @@ public:
 
     // Called after a tick by the operator has spread through the model.
     std::function<void(size_t row)> ticked;
+    // While locked the operator's ticks are refused (and `refused` called).
+    bool locked = false;
+    std::function<void()> refused;
 
 private:
     bool live(int row) const { return row >= 0 && static_cast<size_t>(row) < model_.rowCount(); }
@@ -46,8 +49,10 @@ public:
         : QAbstractTableModel(parent), model_(model) {}
 
     void refresh();
-    // The header click: sorts by the column, alternating the direction.
-    void headerClicked(int column);
+    // The header click: sorts by the column, alternating the direction; false while locked.
+    bool headerClicked(int column);
+    bool locked = false;
+    std::function<void()> refused;
     bool descending() const { return sort_.descending(); }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
@@ -86,6 +91,8 @@ public:
 
     // Called after a tick by the operator has spread through the tree and the rows.
     std::function<void(size_t node)> ticked;
+    bool locked = false;
+    std::function<void()> refused;
 
 private:
     bool live() const { return model_.nodeCount() == nodes_; }

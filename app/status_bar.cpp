@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace tuk::ui {
 
@@ -65,7 +66,12 @@ QLabel* StatusBar::panel(int panel) const {
 }
 
 void StatusBar::setPanelText(int panel, const QString& text) {
-    if (auto* label = this->panel(panel)) label->setText(text);
+    auto* label = this->panel(panel);
+    if (!label || label->text() == text) return;
+    label->setText(text);
+    if (panel == 1) label->setToolTip(text); // the whole activity text, also when the panel cuts it
+    // Panel 1 takes the width the others leave: lay out again when a panel needs another width.
+    if (needs_[panel - 1] != neededWidth(panel)) layoutPanels();
 }
 
 QString StatusBar::panelText(int panel) const {
@@ -79,22 +85,47 @@ QRect StatusBar::panelRect(int panel) const {
     return label ? label->geometry() : QRect();
 }
 
+int StatusBar::neededWidth(int panel) const {
+    const QLabel* label = panels_[panel - 1];
+    if (panel == 9 && panel9Control_) return panel9Control_->minimumSizeHint().width();
+    const QMargins m = label->contentsMargins();
+    const int text = label->text().isEmpty() ? 0 : label->fontMetrics().horizontalAdvance(label->text());
+    return text + m.left() + m.right() + 2 * label->frameWidth() + 4;
+}
+
 void StatusBar::layoutPanels() {
-    // Designed widths while they fit. A narrower bar keeps panel 1 (the activity) readable, at least its
-    // minimum and up to its designed width or a third of the bar, and shrinks panels 2 to 9 in proportion,
-    // so that the date picker stays reachable.
+    // Panel 1 (the activity) stretches: panels 2 to 9 keep their designed widths while panel 1's text fits
+    // beside them; otherwise they give up width down to what their own texts need, and panel 1 takes the
+    // rest. Only when even that does not fit do all of them shrink, panel 1 keeping its minimum.
     laidOutFor_ = size();
     const int total = width();
-    int fixed = 0;
-    for (int i = 2; i <= kPanels; ++i)
-        fixed += px(designWidth(i));
-    const int minFirst = std::max(px(kPanelOneMinimumTwips), std::min(px(designWidth(1)), total / 3));
-    const double scale = total - minFirst >= fixed ? 1.0 : std::max(0.0, double(total - minFirst) / fixed);
+    std::array<int, kPanels> design{}, least{}, widths{};
+    int sumDesign = 0, sumLeast = 0;
+    for (int i = 1; i <= kPanels; ++i)
+        needs_[i - 1] = neededWidth(i);
+    for (int i = 2; i <= kPanels; ++i) {
+        design[i - 1] = px(designWidth(i));
+        least[i - 1] = std::min(design[i - 1], std::max(needs_[i - 1], design[i - 1] / 4));
+        sumDesign += design[i - 1];
+        sumLeast += least[i - 1];
+    }
+    const int minFirst = px(kPanelOneMinimumTwips);
+    const int wantFirst = std::max({minFirst, needs_[0], std::min(px(designWidth(1)), total / 3)});
+    for (int i = 2; i <= kPanels; ++i) {
+        if (total - sumDesign >= wantFirst) {
+            widths[i - 1] = design[i - 1];
+        } else if (total - sumLeast >= wantFirst) {
+            const double give = double(sumDesign - (total - wantFirst)) / std::max(1, sumDesign - sumLeast);
+            widths[i - 1] = design[i - 1] - static_cast<int>((design[i - 1] - least[i - 1]) * give + 0.999);
+        } else {
+            const double scale = std::max(0.0, double(total - minFirst) / std::max(1, sumLeast));
+            widths[i - 1] = static_cast<int>(least[i - 1] * std::min(1.0, scale));
+        }
+    }
     int x = total;
     for (int i = kPanels; i >= 2; --i) {
-        const int w = static_cast<int>(px(designWidth(i)) * scale);
-        x -= w;
-        panels_[i - 1]->setGeometry(x, 0, w, height());
+        x -= widths[i - 1];
+        panels_[i - 1]->setGeometry(x, 0, widths[i - 1], height());
     }
     panels_[0]->setGeometry(0, 0, std::max(x, 0), height());
     if (panel9Control_) placeInPanel(9, panel9Control_);
@@ -105,7 +136,10 @@ void StatusBar::placeInPanel(int panel, QWidget* control, int marginTwips) {
     const QRect r = panelRect(panel);
     if (r.width() <= 0 || r.height() <= 0) return;
     if (control->parentWidget() != this) control->setParent(this);
-    if (panel == 9) panel9Control_ = control;
+    if (panel == 9 && panel9Control_ != control) {
+        panel9Control_ = control;
+        layoutPanels(); // the control's own need joins the layout; it places the control again
+    }
     const int m = px(marginTwips);
     control->setGeometry(r.adjusted(m, m, -m, -m));
     control->show();

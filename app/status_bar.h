@@ -41,11 +41,14 @@ protected:
 
 private:
     void layoutPanels();
+    // The width a panel's present content needs, in pixels.
+    int neededWidth(int panel) const;
 
     std::array<QLabel*, kPanels> panels_{};
     QTimer clock_;
     QWidget* panel9Control_ = nullptr;
     QSize laidOutFor_;
+    std::array<int, kPanels> needs_{}; // the needed widths of the last layout
 };
 
 } // namespace tuk::ui

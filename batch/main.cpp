@@ -71,8 +71,8 @@ int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments&
         return 2;
     }
     std::error_code ec;
-    fs::create_directories(fsPath(args.out), ec);
-    std::string folder = fromFsPath(fs::absolute(fsPath(args.out), ec));
+    fs::create_directories(fs::path(args.out), ec);
+    std::string folder = fromFsPath(fs::absolute(fs::path(args.out), ec));
     if (folder.empty() || folder.back() != kSep) folder += kSep;
     outputFolderSetting(ctx, kind) = folder; // the run takes it without asking
     ctx.vSEL = !args.all;
@@ -94,7 +94,8 @@ int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments&
     }
     if (run.outcome != RunOutcome::Done || op.endRequested()) return 1;
     std::cout << batch::terminalText(ctx.status[1].text) << "\n";
-    return 0;
+    // The letters are made, but the spool was not archived (or had vanished): the job is not done.
+    return run.archiveFailed ? 1 : 0;
 }
 
 } // namespace
@@ -113,12 +114,12 @@ int main(int argc, char** argv) {
     batch::BatchAnswers answers;
     if (!args.spool.empty()) {
         std::error_code ec;
-        answers.files.push_back(fromFsPath(fs::absolute(fsPath(args.spool), ec)));
+        answers.files.push_back(fromFsPath(fs::absolute(fs::path(args.spool), ec)));
     }
     answers.yes = args.yes;
     if (!args.out.empty()) {
         std::error_code ec;
-        answers.folder = fromFsPath(fs::absolute(fsPath(args.out), ec));
+        answers.folder = fromFsPath(fs::absolute(fs::path(args.out), ec));
     }
     batch::BatchOperator op(answers, std::cerr);
     SystemClock clock;

@@ -14,7 +14,10 @@ inline constexpr char kSep = '\\';
 inline constexpr char kSep = '/';
 #endif
 
+// The file-system name of a core name. A part that exists on disk only as its own bytes (a name that
+// fromFsPath took from a folder whose entries are not UTF-8) is used as those bytes.
 std::filesystem::path fsPath(std::string_view cp1252Name);
+// The core name of a file-system name; bytes that are not valid UTF-8 are kept as they are.
 std::string fromFsPath(const std::filesystem::path& p);
 
 // A settings value written with "\" ("__img\x.jpg") uses the platform's separator instead.

@@ -42,6 +42,9 @@ public:
     // Lets the window repaint and handle pending events.
     virtual void drainEvents() = 0;
 
+    // Whether the operator asked to stop the running composition; the run ends after the current document.
+    virtual bool stopRequested() { return false; }
+
     // Opens a folder in the file manager, without waiting.
     virtual void openFolder(const std::string& folder) = 0;
 

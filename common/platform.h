@@ -39,9 +39,24 @@ bool nameMatches(std::string_view cp1252Pattern, std::string_view cp1252Name);
 void* allocatePages(std::size_t bytes);
 void releasePages(void* p, std::size_t bytes) noexcept;
 
-// A regular file mapped read-only; false when it cannot be mapped (the caller reads it instead).
-// `size` 0 with true: an empty regular file. `isFile` false: no regular file of that name.
-bool mapFile(std::string_view cp1252Name, const void*& map, std::size_t& size, bool& isFile);
-void unmapFile(const void* map, std::size_t size) noexcept;
+// Files written whole (SafeFile): true when `p` exists and is no regular file (a device, a pipe).
+bool isSpecialFile(const std::filesystem::path& p);
+// A new file, failing when the name exists; readable and writable for everyone the system's defaults allow.
+std::FILE* createNewFile(const std::filesystem::path& p);
+// An existing file opened for writing in place, not truncated.
+std::FILE* openForWriting(const std::filesystem::path& p);
+// Renames `from` over `to`, replacing a file of that name.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+bool removeFile(const std::filesystem::path& p);
+// Gives the open file the permission bits of `mode`; where files have no such bits, there is nothing to do.
+bool setFileMode(std::FILE* f, unsigned mode);
+// The permission bits of an existing file, and the file a symbolic link names; false when it does not exist.
+bool fileMode(const std::filesystem::path& p, unsigned& mode, std::filesystem::path& resolved);
+// Makes the folder's entries (renames included) durable; false when the system refuses.
+bool syncFolder(const std::filesystem::path& folder);
+// True when a folder may take new files.
+bool folderWritable(const std::filesystem::path& folder);
+// True when a process of that id is running (or cannot be told apart from one).
+bool processRunning(long pid);
 
 } // namespace tuk::platform

@@ -1,7 +1,11 @@
 #include "common/cp1252.h"
 #include "common/platform.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <new>
+#include <string>
+#include <sys/stat.h>
 #include <windows.h>
 // After windows.h:
 #include <shellapi.h>
@@ -103,33 +107,68 @@ void releasePages(void* p, std::size_t) noexcept {
     if (p) VirtualFree(p, 0, MEM_RELEASE);
 }
 
-bool mapFile(std::string_view name, const void*& map, std::size_t& size, bool& isFile) {
-    map = nullptr;
-    size = 0;
-    isFile = false;
-    HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER length{};
-    isFile = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &length);
-    bool mapped = isFile && length.QuadPart == 0;
-    if (isFile && length.QuadPart > 0) {
-        HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        if (mapping) {
-            map = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-            CloseHandle(mapping);
-            if (map) {
-                size = static_cast<std::size_t>(length.QuadPart);
-                mapped = true;
-            }
-        }
-    }
-    CloseHandle(file);
-    return mapped;
+bool isSpecialFile(const std::filesystem::path& p) {
+    const DWORD attributes = GetFileAttributesW(p.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void unmapFile(const void* map, std::size_t) noexcept {
-    if (map) UnmapViewOfFile(map);
+std::FILE* createNewFile(const std::filesystem::path& p) {
+    const int fd =
+        _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) {
+        _close(fd);
+        DeleteFileW(p.c_str());
+    }
+    return f;
+}
+
+std::FILE* openForWriting(const std::filesystem::path& p) {
+    return _wfopen(p.c_str(), L"r+b");
+}
+
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool removeFile(const std::filesystem::path& p) {
+    return DeleteFileW(p.c_str()) != 0;
+}
+
+bool setFileMode(std::FILE*, unsigned) {
+    return true; // access is kept by the folder's access lists, which the renamed file inherits
+}
+
+bool fileMode(const std::filesystem::path& p, unsigned& mode, std::filesystem::path& resolved) {
+    if (GetFileAttributesW(p.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    mode = 0;
+    resolved = p;
+    return true;
+}
+
+bool syncFolder(const std::filesystem::path&) {
+    return true; // the rename itself was written through (MOVEFILE_WRITE_THROUGH)
+}
+
+bool folderWritable(const std::filesystem::path& folder) {
+    // Access lists decide: a probe file that is gone again when closed.
+    const std::filesystem::path probe =
+        folder / (L".~tuk-probe-" + std::to_wstring(GetCurrentProcessId()) + L".tmp");
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+bool processRunning(long pid) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
+    CloseHandle(h);
+    return running;
 }
 
 } // namespace tuk::platform

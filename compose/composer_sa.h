@@ -20,6 +20,7 @@ public:
     std::string firstLogLine() const override { return "00 ;) NESSUN ERRORE"; }
     void begin(pdf::pdfWRITER& writer) override;
     void row(pdf::pdfWRITER& writer, size_t index, bool processed) override;
+    void walkStopped(pdf::pdfWRITER& writer) override { appendSlip(writer); }
     int documents() const override { return documents_; }
     bool csvIncludes(size_t) const override { return true; }
 

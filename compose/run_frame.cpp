@@ -4,8 +4,9 @@
 #include "common/format.h"
 #include "common/fs_name.h"
 #include "common/operator.h"
-#include "common/platform.h"
+#include "common/safe_file.h"
 #include "common/text.h"
+#include "compose/run_files.h"
 #include "config/archive.h"
 #include "config/context.h"
 #include "config/file_helpers.h"
@@ -27,13 +28,9 @@ double secondsSince(Stopwatch::time_point start) {
     return std::chrono::duration<double>(Stopwatch::now() - start).count();
 }
 
-// Creates or overwrites a text file; false when it could not be written completely.
+// Creates or replaces a text file, complete or not at all; false when it could not be written.
 bool writeTextFile(const std::string& name, const std::string& content) {
-    FILE* f = platform::openFile(name, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    return writeFileSafely(name, content);
 }
 
 // The run folder: the kind's setting when it exists and the run may take it unasked, else the browser's.
@@ -48,9 +45,12 @@ bool chooseFolder(Context& ctx, const std::string& setting, bool autoDIR, std::s
 // True when every picture exists; otherwise logs, tells the operator and asks for the end of the application.
 bool picturesPresent(Context& ctx, const std::vector<RequiredPicture>& pictures, const std::string& logLine) {
     for (const RequiredPicture& p : pictures) {
-        if (fileESISTE(p.path)) continue;
+        const std::string tooLarge = fileESISTE(p.path) ? pictureRefusal(p.path) : "";
+        if (fileESISTE(p.path) && tooLarge.empty()) continue;
         ctx.logWRITE(logLine.empty() ? "    pdfSTAMPA mancano le immagini [" + p.path + "]" : logLine);
-        ctx.op.message(p.message, "ATTENZIONE", Icon::Error);
+        // A picture too large is named with its size; a missing one with its path.
+        ctx.op.message(p.message + (tooLarge.empty() ? "\r\n\r\n[" + p.path + "]" : tooLarge), "ATTENZIONE",
+                       Icon::Error);
         ctx.op.endApplication();
         return false;
     }
@@ -87,10 +87,18 @@ void reportWriteFailure(Context& ctx, const std::string& file, const std::string
     ctx.setStatusText(1, W("lavoro interrotto: errore di scrittura"));
 }
 
-// Ends a run: archive, folder, pointer.
-void finishRun(Context& ctx, const RunResult& result) {
+// A run the operator stopped: logged and shown; what was made stays.
+void reportStopped(Context& ctx, const std::string& made) {
+    ctx.logWRITE("    pdfSTAMPA lavoro interrotto dall'operatore [" + made + "]");
+    ctx.setStatusText(1, "lavoro interrotto - " + made);
+}
+
+// Ends a run: one sync of the folder, archive, folder, pointer.
+void finishRun(Context& ctx, RunResult& result) {
+    if (!result.folder.empty()) syncRunFolder(result.folder);
     if (result.outcome == RunOutcome::Done) {
-        faiBACKUP(ctx);
+        result.archiveFailed = archiveFailed(faiBACKUP(ctx));
+        if (result.archiveFailed) ctx.setStatusText(1, ctx.status[1].text + " - archiviazione non riuscita");
         if (ctx.openFOLDER) ctx.op.openFolder(result.folder);
     }
     ctx.op.showBusy(false);
@@ -121,6 +129,10 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     RunResult result;
     ctx.setStatusText(1, "generazione PDF");
     if (!chooseFolder(ctx, composer.outputFolder(), autoDIR, result.folder)) return result;
+    if (!prepareRunFolder(ctx, result.folder)) {
+        result.outcome = RunOutcome::Failed;
+        return result;
+    }
 
     const DateTime now = ctx.clock.now();
     const std::string stem =
@@ -164,11 +176,13 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
             ctx.setStatusText(2, formatGrouped(result.pdfCount, ctx.regional));
             ctx.op.drainEvents();
         }
-        const std::string base = result.folder + stem + "_" + nameTag(composer.nameTagSource()) + "_" +
-                                 safeNamePart(formatCodeText(composer.codeSource(), 6));
+        const std::string base =
+            result.folder + fitFileName(result.folder, stem + "_" + nameTag(composer.nameTagSource()) + "_",
+                                        safeNamePart(formatCodeText(composer.codeSource(), 6)), "");
         std::string name = base + ".pdf";
-        // Two documents of one run never share a file.
-        for (int n = 2; namesOfRun.count(name); ++n)
+        // Two documents of one run never share a file, nor replace a letter of another run in the same
+        // second.
+        for (int n = 2; namesOfRun.count(name) || !fileNameFree(name); ++n)
             name = base + "_" + std::to_string(n) + ".pdf";
         namesOfRun.insert(name);
 
@@ -184,6 +198,10 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         lastPdf = name;
         result.pdfFiles.push_back(name);
         i = std::max(i, last);
+        if (ctx.op.stopRequested()) {
+            result.outcome = RunOutcome::Stopped;
+            break;
+        }
     }
 
     result.seconds = secondsSince(start);
@@ -193,6 +211,13 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     if (!failedFile.empty()) {
         result.outcome = RunOutcome::Failed;
         reportWriteFailure(ctx, failedFile, failure);
+        finishRun(ctx, result);
+        return result;
+    }
+    if (result.outcome == RunOutcome::Stopped) {
+        reportStopped(ctx, std::to_string(result.pdfCount) + " PDF in " +
+                               formatFixed(result.seconds, 2, ctx.regional) + " secondi");
+        ctx.setStatusText(2, formatGrouped(result.pdfCount, ctx.regional));
         finishRun(ctx, result);
         return result;
     }
@@ -206,6 +231,10 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
             ctx.setStatusText(2, formatGrouped(static_cast<long long>(index), ctx.regional));
         }
     }
+    // Never over the CSV and run log of another run started in the same second.
+    const std::string suffix = freeSuffix(result.folder + stem + "_000000", ".csv", ".log");
+    result.csvFile = result.folder + stem + "_000000" + suffix + ".csv";
+    result.logFile = result.folder + stem + "_000000" + suffix + ".log";
     if (!writeTextFile(result.csvFile, csv)) {
         failedFile = result.csvFile;
     } else if (!writeTextFile(result.logFile, runLog("NESSUN ERRORE", lastPdf, result.csvFile) +
@@ -235,12 +264,19 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     RunResult result;
     ctx.setStatusText(1, "generazione PDF");
     if (!chooseFolder(ctx, composer.outputFolder(), autoDIR, result.folder)) return result;
+    if (!prepareRunFolder(ctx, result.folder)) {
+        result.outcome = RunOutcome::Failed;
+        return result;
+    }
 
     std::string spoolName = ctx.status[2].tag;
     spoolName.resize(spoolName.size() >= 4 ? spoolName.size() - 4 : 0);
-    const std::string stem = composer.kindCode() + "_" + safeNamePart(spoolName);
+    const std::string stem =
+        fitFileName(result.folder, composer.kindCode() + "_", safeNamePart(spoolName), "_yyyyMMddhhmmss");
+    // Never over the files of another run of the same spool in the same second.
     auto stamped = [&](const char* extension) {
-        return result.folder + stem + "_" + formatDateTime(ctx.clock.now(), "yyyyMMddhhmmss") + extension;
+        return freeFileName(result.folder + stem + "_" + formatDateTime(ctx.clock.now(), "yyyyMMddhhmmss"),
+                            extension);
     };
     const std::string pdfFile = stamped(".pdf");
     result.csvFile = stamped(".csv");
@@ -264,6 +300,14 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     pdf::pdfWRITER writer;
     setupWriter(writer, W("Tuk® SPOOL MANAGER - PS BRIX ASCII SPOOL"));
     writer.BeginDoc(pdfFile);
+    if (writer.ErrNumber() != 0) {
+        // The file could not be created: that is the error to show, not a font's.
+        ctx.op.showBusyPanel(false);
+        result.outcome = RunOutcome::Failed;
+        reportWriteFailure(ctx, pdfFile, writer.ErrDescription());
+        finishRun(ctx, result);
+        return result;
+    }
     writer.AddFont(ctx.appPATH + nativeSeparators(ctx.options.text("fontOCRB")), "myOCRA", true, 0);
     if (writer.ErrNumber() != 0)
         ctx.op.message(writer.ErrSource() + " - " + writer.ErrDescription(), "ERRORE!", Icon::Error);
@@ -277,6 +321,11 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
             ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
             ctx.op.drainEvents();
         }
+        if (isDocumentStart(model.rowText(i)) && ctx.op.stopRequested()) {
+            result.outcome = RunOutcome::Stopped;
+            composer.walkStopped(writer);
+            break;
+        }
         composer.row(writer, i, !ctx.vSEL || model.rowTicked(i));
     }
     const bool pdfWritten = writer.EndDoc();
@@ -287,7 +336,7 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     std::string failedFile;
     if (!pdfWritten) {
         failedFile = pdfFile;
-    } else {
+    } else if (result.outcome != RunOutcome::Stopped) {
         std::string csv;
         for (size_t r = 0; r < model.recipients.size(); ++r)
             if (composer.csvIncludes(r)) csv += csvLine(model.recipients[r], 7);
@@ -301,6 +350,12 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     if (!failedFile.empty()) {
         result.outcome = RunOutcome::Failed;
         reportWriteFailure(ctx, failedFile, failedFile == pdfFile ? writer.ErrDescription() : "");
+        finishRun(ctx, result);
+        return result;
+    }
+    if (result.outcome == RunOutcome::Stopped) {
+        ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
+        reportStopped(ctx, formatGrouped(composer.documents(), ctx.regional) + " documenti");
         finishRun(ctx, result);
         return result;
     }

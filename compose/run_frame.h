@@ -29,6 +29,7 @@ enum class RunOutcome {
     Cancelled, // the folder dialog was cancelled
     Ended,     // a required picture was missing: the application was asked to end
     Failed,    // a file could not be written: reported, not archived
+    Stopped,   // the operator stopped the run: the files made stay, no CSV or run log, not archived
 };
 
 struct RunResult {
@@ -38,6 +39,7 @@ struct RunResult {
     std::vector<std::string> pdfFiles;
     std::string csvFile, logFile;
     double seconds = 0;
+    bool archiveFailed = false; // the archive step failed or found the spool gone
 };
 
 // DIFFIDE, NEGOZIAZIONI and PREAVVISI: one PDF per processed document.
@@ -79,6 +81,8 @@ public:
     virtual void begin(pdf::pdfWRITER& writer) = 0;
     // Called for every row in order; `processed` when ticked or when the selection is off.
     virtual void row(pdf::pdfWRITER& writer, size_t index, bool processed) = 0;
+    // The walk ended early, before a document start row: completes what the last document still owes.
+    virtual void walkStopped(pdf::pdfWRITER&) {}
     // Documents begun so far (shown in status panel 4).
     virtual int documents() const = 0;
     // Whether recipient row `i` goes to the CSV.

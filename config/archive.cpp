@@ -3,6 +3,7 @@
 #include "common/cp1252.h"
 #include "common/fs_name.h"
 #include "common/operator.h"
+#include "common/safe_file.h"
 #include "config/context.h"
 #include "config/file_helpers.h"
 
@@ -16,50 +17,44 @@ namespace {
 
 constexpr const char* kArchiveFolder = "_archivio";
 
-// Copies `from` to `to` through a temporary name and checks that the copy holds the same bytes.
-bool copyVerified(const fs::path& from, const fs::path& to) {
-    fs::path temp = to;
-    temp += ".part";
+bool sameBytes(const fs::path& x, const fs::path& y) {
+    std::ifstream a(x, std::ios::binary), b(y, std::ios::binary);
     std::error_code ec;
-    {
-        std::ifstream in(from, std::ios::binary);
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!in || !out) return false;
-        out << in.rdbuf();
-        out.flush();
-        if (!out || in.bad()) {
-            out.close();
-            fs::remove(temp, ec);
+    if (!a || !b || fs::file_size(x, ec) != fs::file_size(y, ec) || ec) return false;
+    std::string bufA(1 << 16, '\0'), bufB(1 << 16, '\0');
+    while (a && b) {
+        a.read(bufA.data(), static_cast<std::streamsize>(bufA.size()));
+        b.read(bufB.data(), static_cast<std::streamsize>(bufB.size()));
+        if (a.gcount() != b.gcount() || bufA.compare(0, a.gcount(), bufB, 0, b.gcount()) != 0) return false;
+    }
+    return true;
+}
+
+// Copies `from` to `to` through a temporary name and checks that the copy holds the same bytes. An empty
+// file gives an empty copy.
+bool copyVerified(const fs::path& from, const fs::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    SafeFile out;
+    if (!in || !out.openFsName(to)) return false;
+    std::string buf(1 << 16, '\0');
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        if (in.gcount() > 0 && !out.write(std::string_view(buf.data(), static_cast<size_t>(in.gcount()))))
             return false;
-        }
     }
-    bool same = false;
-    {
-        std::ifstream a(from, std::ios::binary), b(temp, std::ios::binary);
-        if (a && b && fs::file_size(from, ec) == fs::file_size(temp, ec) && !ec) {
-            std::string bufA(1 << 16, '\0'), bufB(1 << 16, '\0');
-            same = true;
-            while (same && a && b) {
-                a.read(bufA.data(), static_cast<std::streamsize>(bufA.size()));
-                b.read(bufB.data(), static_cast<std::streamsize>(bufB.size()));
-                same = a.gcount() == b.gcount() && bufA.compare(0, a.gcount(), bufB, 0, b.gcount()) == 0;
-            }
-        }
-    }
-    if (!same) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, to, ec);
-    if (ec) fs::remove(temp, ec);
-    return !ec;
+    if (in.bad() || !out.commit()) return false;
+    if (sameBytes(from, to)) return true;
+    std::error_code ec;
+    fs::remove(to, ec); // a copy that differs is no copy
+    return false;
 }
 
 std::string freeArchiveName(const std::string& folder, const std::string& stamp, const std::string& file) {
     std::string name = folder + stamp + "_" + file;
     std::error_code ec;
     // Never overwrite an earlier archived copy made within the same second.
-    for (int n = 2; fs::exists(fsPath(name), ec); ++n) name = folder + stamp + "_" + std::to_string(n) + "_" + file;
+    for (int n = 2; fs::exists(fsPath(name), ec); ++n)
+        name = folder + stamp + "_" + std::to_string(n) + "_" + file;
     return name;
 }
 
@@ -82,8 +77,8 @@ ArchiveResult faiBACKUP(Context& ctx) {
                        Icon::Exclamation);
         return ArchiveResult::MissingSource;
     }
-    if (ctx.fAskBAK && ctx.op.message("Vuoi archiviare il file" + where, "Vuoi spostare il file?", Icon::Question,
-                                      Buttons::YesNo) != Answer::Yes)
+    if (ctx.fAskBAK && ctx.op.message("Vuoi archiviare il file" + where, "Vuoi spostare il file?",
+                                      Icon::Question, Buttons::YesNo) != Answer::Yes)
         return ArchiveResult::Declined;
 
     ctx.op.showBusy(true);
@@ -98,13 +93,14 @@ ArchiveResult faiBACKUP(Context& ctx) {
 
     ArchiveResult result = ArchiveResult::Archived;
     if (!copyVerified(fsPath(source), fsPath(target))) {
-        ctx.op.message("Impossibile archiviare il file dei dati dello spool" + where + "\r\n\r\nin\r\n\r\n[" + archive +
-                           "]\r\n[" + soloFILE(target) + "]",
+        ctx.op.message("Impossibile archiviare il file dei dati dello spool" + where + "\r\n\r\nin\r\n\r\n[" +
+                           archive + "]\r\n[" + soloFILE(target) + "]",
                        "Impossibile copiare ", Icon::Exclamation);
         result = ArchiveResult::CopyFailed;
     } else if (!fs::remove(fsPath(source), ec) || ec) {
         ctx.op.message(W("Il file dei dati dello spool è stato archiviato ma non si può eliminare") + where +
-                           "\r\n\r\nLa copia archiviata:\r\n\r\n[" + archive + "]\r\n[" + soloFILE(target) + "]",
+                           "\r\n\r\nLa copia archiviata:\r\n\r\n[" + archive + "]\r\n[" + soloFILE(target) +
+                           "]",
                        "Impossibile eliminare il file", Icon::Exclamation);
         result = ArchiveResult::DeleteFailed;
     }

@@ -6,14 +6,20 @@ namespace tuk {
 class Context;
 
 enum class ArchiveResult {
-    NotAsked,       // archiving off, or the notice typed in by hand
-    Declined,       // the operator answered No
-    Archived,       // copied, verified and the source deleted
-    MissingSource,  // folder or file gone: reported
-    CopyFailed,     // the copy could not be made or verified: reported, source kept
-    DeleteFailed,   // good copy, source could not be deleted: reported, both kept
+    NotAsked,      // archiving off, or the notice typed in by hand
+    Declined,      // the operator answered No
+    Archived,      // copied, verified and the source deleted
+    MissingSource, // folder or file gone: reported
+    CopyFailed,    // the copy could not be made or verified: reported, source kept
+    DeleteFailed,  // good copy, source could not be deleted: reported, both kept
 };
 
 ArchiveResult faiBACKUP(Context& ctx);
+
+// The results after which the spool is not where archiving should have put it.
+inline bool archiveFailed(ArchiveResult r) {
+    return r == ArchiveResult::MissingSource || r == ArchiveResult::CopyFailed ||
+           r == ArchiveResult::DeleteFailed;
+}
 
 } // namespace tuk

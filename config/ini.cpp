@@ -2,8 +2,11 @@
 
 #include "common/fs_name.h"
 #include "common/operator.h"
+#include "common/platform.h"
+#include "common/safe_file.h"
 #include "common/text.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace tuk {
@@ -58,6 +61,18 @@ bool keyLine(std::string_view line, std::string_view& key, std::string_view& val
     return !key.empty();
 }
 
+// Replaces the file's contents through a temporary file. A symbolic link stays a link: its target is
+// written. The file keeps its permissions.
+bool replaceFileKeepingMode(std::string_view file, std::string_view content) {
+    std::filesystem::path target = fsPath(file);
+    unsigned mode = 0;
+    const bool existed = platform::fileMode(target, mode, target);
+    SafeFile f;
+    if (!f.openFsName(target)) return false;
+    if (existed && !f.setMode(mode)) return false;
+    return f.write(content) && f.commit();
+}
+
 } // namespace
 
 std::string iniCleanValue(std::string_view raw) {
@@ -108,7 +123,9 @@ std::string iniREAD(std::string_view file, std::string_view section, std::string
 
 bool iniWRITE(std::string_view section, std::string_view key, std::string_view value, std::string_view file) {
     std::string text;
-    readWholeFile(file, text);
+    // A file that is there but cannot be read is left alone: rewriting it would lose its other keys.
+    std::error_code ec;
+    if (!readWholeFile(file, text) && std::filesystem::exists(fsPath(file), ec)) return false;
     std::vector<std::string> lines;
     for (std::string_view l : splitLines(text))
         lines.emplace_back(l);
@@ -150,25 +167,7 @@ bool iniWRITE(std::string_view section, std::string_view key, std::string_view v
     std::string out;
     for (const std::string& l : lines)
         out += l + "\r\n";
-    // Written beside the file and renamed over it, so a failed write never leaves half a file.
-    auto target = fsPath(file);
-    auto temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f.write(out.data(), static_cast<std::streamsize>(out.size()));
-        f.close();
-        if (!f) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) std::filesystem::remove(temp, ec);
-    return !ec;
+    return replaceFileKeepingMode(file, out);
 }
 
 } // namespace tuk

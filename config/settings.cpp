@@ -5,6 +5,7 @@
 #include "config/file_helpers.h"
 #include "config/ini.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace tuk {
@@ -52,7 +53,9 @@ void SettingsGroup::applyValue(Setting& s, const std::string& value, const Setti
     case SettingRule::Step:
         if (isRegionalNumber(value, env.regional)) {
             float v = static_cast<float>(leadingNumber(value));
-            if (s.rule == SettingRule::Number || v > 0) s.number = v;
+            // A value beyond any page (or beyond a float) is as unusable as text: the default stays.
+            const bool usable = std::isfinite(v) && std::fabs(v) <= kSettingNumberLimit;
+            if (usable && (s.rule == SettingRule::Number || v > 0)) s.number = v;
         }
         break;
     case SettingRule::Flag:

@@ -21,6 +21,9 @@ enum class SettingRule {
     Folder,  // an existing folder (one trailing separator) replaces the default folder; missing gives empty
 };
 
+// A number setting beyond this magnitude (millimetres, points) lies outside any page and takes its default.
+inline constexpr float kSettingNumberLimit = 10000;
+
 struct Setting {
     std::string section;
     std::string key;

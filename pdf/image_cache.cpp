@@ -13,7 +13,7 @@ namespace tuk::pdf {
 namespace {
 
 // Kept pictures beyond this total are dropped before another is added.
-constexpr size_t kCacheBytes = 64u << 20;
+constexpr size_t kCacheBytes = static_cast<size_t>(kMaxPictureBytes);
 
 struct Stamp {
     long long size = -1;
@@ -76,6 +76,11 @@ std::shared_ptr<const CachedPicture> loadJpegFile(std::string_view cp1252Name) {
         auto missing = std::make_shared<CachedPicture>();
         missing->status = PictureStatus::NotFound;
         return missing;
+    }
+    if (static_cast<long long>(size) > kMaxPictureBytes) {
+        auto large = std::make_shared<CachedPicture>();
+        large->status = PictureStatus::TooLarge;
+        return large;
     }
     const auto sinceEpoch = time.time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);

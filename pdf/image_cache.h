@@ -11,7 +11,10 @@
 
 namespace tuk::pdf {
 
-enum class PictureStatus { Ok, NotFound, Unreadable, BadFormat };
+enum class PictureStatus { Ok, NotFound, Unreadable, BadFormat, TooLarge };
+
+// Pictures larger than this are refused unread: a letterhead is a few hundred kilobytes.
+inline constexpr long long kMaxPictureBytes = 64ll << 20;
 
 struct CachedPicture {
     PictureStatus status = PictureStatus::NotFound;

@@ -1,7 +1,6 @@
 #include "pdf/output_sink.h"
 
 #include "common/fs_name.h"
-#include "common/platform.h"
 #include "pdf/buffer_pool.h"
 
 #include <algorithm>
@@ -19,27 +18,22 @@ bool StringSink::write(std::string_view bytes) {
 }
 
 FileSink::~FileSink() {
-    if (file_) std::fclose(file_);
+    file_.discard();
     returnBuffer(std::move(buffer_));
 }
 
 bool FileSink::open(std::string_view cp1252Name) {
-    if (file_) close();
-    file_ = platform::openFile(cp1252Name, "wb");
-    good_ = file_ != nullptr;
+    good_ = file_.open(cp1252Name);
     used_ = 0;
-    if (good_) {
-        std::setvbuf(file_, nullptr, _IONBF, 0);
-        if (buffer_.size() < kBufferSize) {
-            buffer_ = borrowBuffer(kBufferSize);
-            buffer_.resize(std::max(buffer_.size(), kBufferSize));
-        }
+    if (good_ && buffer_.size() < kBufferSize) {
+        buffer_ = borrowBuffer(kBufferSize);
+        buffer_.resize(std::max(buffer_.size(), kBufferSize));
     }
     return good_;
 }
 
 bool FileSink::flush() {
-    if (used_ > 0 && good_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_) good_ = false;
+    if (used_ > 0 && good_ && !file_.write(std::string_view(buffer_.data(), used_))) good_ = false;
     used_ = 0;
     return good_;
 }
@@ -49,7 +43,7 @@ bool FileSink::write(std::string_view bytes) {
     if (used_ + bytes.size() > kBufferSize) {
         if (!flush()) return false;
         if (bytes.size() >= kBufferSize) {
-            if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) good_ = false;
+            good_ = file_.write(bytes);
             return good_;
         }
     }
@@ -59,11 +53,20 @@ bool FileSink::write(std::string_view bytes) {
 }
 
 bool FileSink::close() {
-    if (!file_) return false;
+    if (!file_.isOpen()) return false;
     flush();
-    if (std::fclose(file_) != 0) good_ = false;
-    file_ = nullptr;
+    if (!good_) {
+        file_.discard();
+        return false;
+    }
+    good_ = file_.commit();
     return good_;
+}
+
+void FileSink::discard() {
+    file_.discard();
+    used_ = 0;
+    good_ = false;
 }
 
 } // namespace tuk::pdf

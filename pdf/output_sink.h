@@ -1,6 +1,8 @@
 #pragma once
 // Where a PDF writer sends its bytes: a file, or memory for tests and callers that post-process.
 
+#include "common/safe_file.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -27,7 +29,8 @@ private:
     std::string bytes_;
 };
 
-// Buffered file output; the file is created (truncated) by open().
+// Buffered file output under a temporary name; close() gives the complete file its name, replacing a file of
+// that name. A sink dropped or discarded before close() leaves nothing behind.
 class FileSink final : public OutputSink {
 public:
     FileSink() = default;
@@ -38,11 +41,12 @@ public:
     bool open(std::string_view cp1252Name);
     bool write(std::string_view bytes) override;
     bool close() override;
+    void discard();
 
 private:
     bool flush();
 
-    std::FILE* file_ = nullptr;
+    SafeFile file_;
     std::string buffer_; // pooled, kept at its full length
     size_t used_ = 0;
     bool good_ = false;

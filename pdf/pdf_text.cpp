@@ -58,14 +58,34 @@ char* writeThousandths(char* out, long long thousandths) {
 
 } // namespace
 
+namespace {
+thread_local unsigned long long nonFinite = 0;
+}
+
+unsigned long long nonFiniteNumbers() {
+    return nonFinite;
+}
+
 char* writeNumText(char* out, double x) {
+    if (!std::isfinite(x)) {
+        // No reader takes "inf" or "nan": the place gets 0 and the writer reports it.
+        ++nonFinite;
+        *out = '0';
+        return out + 1;
+    }
     const double scaled = x * 1000.0;
     // Below this the value rounds to fewer than kExactThousandths; rounded half away from zero, the cast
     // truncating toward zero.
     if (std::fabs(scaled) < kExactThousandths - 0.5)
         return writeThousandths(out, static_cast<long long>(scaled + std::copysign(0.5, scaled)));
     const double thousandths = x >= 0 ? std::floor(x * 1000.0 + 0.5) : -std::floor(-x * 1000.0 + 0.5);
-    const std::string text = floatText(static_cast<float>(thousandths / 1000.0));
+    const float value = static_cast<float>(thousandths / 1000.0);
+    if (!std::isfinite(value)) {
+        ++nonFinite;
+        *out = '0';
+        return out + 1;
+    }
+    const std::string text = floatText(value);
     const size_t length = std::min(text.size(), kNumTextRoom);
     std::memcpy(out, text.data(), length);
     return out + length;

@@ -14,6 +14,8 @@ void appendNumText(std::string& out, double x);
 inline constexpr size_t kNumTextRoom = 48;
 // Writes numText(x) at out, which has room for kNumTextRoom bytes; returns the end.
 char* writeNumText(char* out, double x);
+// How many numbers that were not finite this thread has written (each written as 0).
+unsigned long long nonFiniteNumbers();
 // "(" text ")" with backslash, parentheses, CR and LF escaped.
 std::string pdfString(std::string_view text);
 // Appends the escaped string body (without parentheses) to out.

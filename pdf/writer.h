@@ -26,6 +26,8 @@ inline constexpr int kErrDeviceIo = 57;
 inline constexpr int kErrNoOpenDocument = 52;
 inline constexpr int kErrFileAccess = 75;
 inline constexpr int kErrBadFormat = 321;
+inline constexpr int kErrTooLarge = 7; // a picture over kMaxPictureBytes, refused unread
+inline constexpr int kErrOverflow = 6; // a number that is not finite reached the page (written as 0)
 
 struct FontSlot {
     std::string key;          // upper-case key, with the encoding identifies the slot
@@ -237,6 +239,8 @@ private:
     std::unique_ptr<FileSink> ownedFile_;
     uint64_t offset_ = 0;
     bool outputFailed_ = false;
+    unsigned long long numbersMark_ = 0; // nonFiniteNumbers() when last checked
+    void checkNumbers(std::string_view operation);
     std::string path_;
 
     // Document.

@@ -32,6 +32,10 @@ std::string errorText(int number) {
         return "Errore di accesso al percorso/file";
     case kErrBadFormat:
         return "Formato di file non valido";
+    case kErrOverflow:
+        return "Overflow";
+    case kErrTooLarge:
+        return "Immagine troppo grande";
     default:
         return "Errore " + std::to_string(number);
     }
@@ -87,7 +91,7 @@ void pdfWRITER::SetRepeatable(const DateTime& creation, uint32_t prefixNumber) {
 }
 
 void pdfWRITER::Abort() {
-    if (ownedFile_) ownedFile_->close();
+    if (ownedFile_) ownedFile_->discard(); // an unfinished file never gets its name
     ownedFile_.reset();
     out_ = nullptr;
     offset_ = 0;
@@ -150,7 +154,7 @@ void pdfWRITER::Abort() {
 }
 
 std::string pdfWRITER::BeginDoc(std::string_view strFileName) {
-    if (ownedFile_) ownedFile_->close();
+    if (ownedFile_) ownedFile_->discard();
     ownedFile_.reset();
     out_ = nullptr;
     path_ = strFileName;
@@ -167,14 +171,21 @@ std::string pdfWRITER::BeginDoc(std::string_view strFileName) {
 }
 
 void pdfWRITER::BeginDoc(OutputSink& sink, std::string_view name) {
-    if (ownedFile_) ownedFile_->close();
+    if (ownedFile_) ownedFile_->discard();
     ownedFile_.reset();
     path_ = name;
     out_ = &sink;
     startOutput();
 }
 
+void pdfWRITER::checkNumbers(std::string_view operation) {
+    if (nonFiniteNumbers() == numbersMark_) return;
+    numbersMark_ = nonFiniteNumbers();
+    RecordError(kErrOverflow, operation, path_);
+}
+
 void pdfWRITER::startOutput() {
+    numbersMark_ = nonFiniteNumbers();
     offset_ = 0;
     outputFailed_ = false;
     PutLine("%PDF-1.3");
@@ -361,10 +372,14 @@ bool pdfWRITER::EndDoc() {
     if (pageCount_ == 0) BeginPage();
     if (pageOpen_) EndPage();
     writeTrailerObjects();
+    checkNumbers("EndDoc");
 
     bool ok = !outputFailed_;
     if (ownedFile_) {
-        ok = ownedFile_->close() && ok;
+        if (ok)
+            ok = ownedFile_->close();
+        else
+            ownedFile_->discard();
         ownedFile_.reset();
     } else {
         ok = out_->close() && ok;

@@ -126,6 +126,7 @@ void pdfWRITER::EndPage() {
     PutStream(content_.view(), "", 0, 0);
     CloseObject();
     content_.clear();
+    checkNumbers("EndPage");
 
     const std::string w = NumText(pageWidth_), h = NumText(pageHeight_);
     PageRecord record;

@@ -20,6 +20,9 @@ std::shared_ptr<const CachedPicture> pdfWRITER::LoadJpeg(std::string_view path) 
     case PictureStatus::BadFormat:
         RecordError(kErrBadFormat, "DrawImage", path);
         break;
+    case PictureStatus::TooLarge:
+        RecordError(kErrTooLarge, "DrawImage", path);
+        break;
     }
     return nullptr;
 }

@@ -3,12 +3,13 @@
 set -euo pipefail
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-multimedia-dev libgl-dev
+    qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev
     libdeflate-dev zlib1g-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qpdf poppler-utils mupdf-tools libxml2-utils
     libhpdf-dev
     xvfb xauth
+    clang libclang-rt-14-dev
 )
 # `scripts/setup.sh windows`: the cross compiler and Wine for `make windows` only.
 if [[ "${1:-}" == windows ]]; then

@@ -215,7 +215,7 @@ template <typename BlockFn>
 ReadResult readHostLetters(std::string_view bytes, Model& model, const LineTick& tick, BlockFn block) {
     model.setDocumentDigits(5);
     ReadResult r;
-    LineReader in(bytes);
+    LineReader in(bytes, &r.cutLines);
     Block b(in, model, r);
     std::string_view line;
     while (in.next(line)) {

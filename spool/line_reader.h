@@ -1,9 +1,12 @@
 #pragma once
 // Lines of a spool file held in memory. A line ends at CR LF, at a lone LF or at a lone CR; the end of the
-// file ends the last line, and a final line break does not make an empty line after it.
+// file ends the last line, and a final line break does not make an empty line after it. Host spool lines
+// are short: a line longer than kMaxLineBytes is cut there (the rest of it is skipped) and its 1-based
+// number is recorded.
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,9 +14,12 @@
 
 namespace tuk {
 
+inline constexpr size_t kMaxLineBytes = 64 * 1024;
+
 class LineReader {
 public:
-    explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit LineReader(std::string_view bytes, std::vector<long long>* cutLines = nullptr)
+        : bytes_(bytes), cutLines_(cutLines) {}
 
     // The next line without its line break; false at the end of the file.
     bool next(std::string_view& line) {
@@ -21,6 +27,8 @@ public:
         if (pos_ >= size) return false;
         size_t end = lineEnd();
         line = bytes_.substr(pos_, end - pos_);
+        if (line.size() > kMaxLineBytes) [[unlikely]]
+            line = cut(line);
         pos_ = end + 1;
         if (end < size && bytes_[end] == '\r' && pos_ < size && bytes_[pos_] == '\n') ++pos_;
         return true;
@@ -59,9 +67,25 @@ private:
         return size;
     }
 
+    std::string_view cut(std::string_view line) {
+        if (cutLines_) {
+            // Line breaks are counted only up to a cut line, so ordinary files pay nothing.
+            const char* data = bytes_.data();
+            for (; counted_ < pos_; ++counted_) {
+                if (data[counted_] == '\n' || (data[counted_] == '\r' && data[counted_ + 1] != '\n'))
+                    ++breaks_;
+            }
+            cutLines_->push_back(breaks_ + 1);
+        }
+        return line.substr(0, kMaxLineBytes);
+    }
+
     std::string_view bytes_;
     size_t pos_ = 0;
     bool ended_ = false;
+    std::vector<long long>* cutLines_;
+    size_t counted_ = 0;
+    long long breaks_ = 0;
 };
 
 } // namespace tuk

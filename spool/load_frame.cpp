@@ -1,13 +1,15 @@
 #include "load_frame.h"
 
+#include "common/cp1252.h"
 #include "common/fs_name.h"
 #include "common/operator.h"
 #include "config/context.h"
 #include "config/file_helpers.h"
 #include "config/work_paths.h"
 #include "spool/diffide_tree.h"
-#include "spool/mapped_file.h"
+#include "spool/line_reader.h"
 #include "spool/readers.h"
+#include "spool/spool_file.h"
 
 namespace tuk {
 
@@ -85,6 +87,25 @@ void notifyMode(Context& ctx, int mode) {
     ctx.setStatusText(7, word ? word : "");
 }
 
+// A name that exists but is not a plain file (stat does not block on a pipe, opening it would).
+bool isOtherThanRegularFile(const std::string& name) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(fsPath(name), ec);
+    return !ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st);
+}
+
+// One activity-log line per line cut at its length limit (the first few; then how many more).
+void logCutLines(Context& ctx, const char* code, const std::string& full, const std::vector<long long>& cut) {
+    constexpr size_t kShown = 20;
+    const std::string head = std::string("    spoolLoad") + code + ": riga ";
+    for (size_t i = 0; i < cut.size() && i < kShown; ++i)
+        ctx.logWRITE(head + std::to_string(cut[i]) + " tagliata a " + std::to_string(kMaxLineBytes) +
+                     " caratteri [" + full + "]");
+    if (cut.size() > kShown)
+        ctx.logWRITE(std::string("    spoolLoad") + code + ": altre " + std::to_string(cut.size() - kShown) +
+                     " righe tagliate [" + full + "]");
+}
+
 void resetCommands(Context& ctx, Model& model) {
     ctx.setCaption(ctx.baseCaption());
     model.clearRows();
@@ -113,6 +134,15 @@ ReadResult runReader(SpoolKind kind, const Context& ctx, std::string_view bytes,
         return readPS_ASC(bytes, model, tick);
     }
     return {};
+}
+
+// A file in which the reader found no document: an empty file, or one of another kind.
+void reportNoDocument(Context& ctx, const std::string& full) {
+    ctx.setStatusText(1, "nessun documento");
+    ctx.logWRITE("    spoolLOAD: nessun documento in [" + full + "]");
+    ctx.op.showBusy(false);
+    ctx.op.message("Nessun documento trovato nel file:\r\n\r\n[" + full + "]", "Spool senza documenti",
+                   Icon::Exclamation);
 }
 
 } // namespace
@@ -182,19 +212,35 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
     for (int panel : {2, 3, 4})
         ctx.setStatusText(panel, "");
 
-    ctx.setProgress(0, contaRIGHE(full, ctx.op), 0);
-    ctx.op.showBusy(true);
-    model.clear();
-
-    MappedFile spool;
-    if (!spool.open(full)) {
-        if (fileESISTE(full))
-            ctx.op.message("Impossibile leggere il file:\r\n\r\n[" + full + "]", "Errore di lettura",
-                           Icon::Error);
+    auto unreadable = [&](const std::string& why) {
+        if (!why.empty()) ctx.op.message(why + "\r\n\r\n[" + full + "]", "Errore di lettura", Icon::Error);
+        model.clear();
         ctx.setStatusText(1, "");
         ctx.op.showBusy(false);
         result.status = LoadStatus::Unreadable;
         return result;
+    };
+    if (isOtherThanRegularFile(full)) {
+        return unreadable(
+            W("Il file scelto non è un file di dati (una cartella, una pipe o un dispositivo):"));
+    }
+    ctx.setProgress(0, contaRIGHE(full, ctx.op), 0);
+    ctx.op.showBusy(true);
+    model.clear();
+
+    SpoolFile spool;
+    switch (spool.open(full)) {
+    case SpoolRead::Ok:
+        break;
+    case SpoolRead::Missing:
+        return unreadable(fileESISTE(full) ? "Impossibile leggere il file:" : "");
+    case SpoolRead::NotRegular:
+        return unreadable(
+            W("Il file scelto non è un file di dati (una cartella, una pipe o un dispositivo):"));
+    case SpoolRead::Failed:
+        return unreadable("Impossibile leggere il file:");
+    case SpoolRead::Changed:
+        return unreadable(W("Il file è cambiato durante la lettura (riscritto dall'host?); riprovare:"));
     }
 
     LineTick tick = [&ctx](int lines, int documents) {
@@ -202,7 +248,11 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
         ctx.setStatusText(2, formatGrouped(documents, ctx.regional));
     };
     ReadResult read = runReader(kind, ctx, spool.bytes(), model, tick);
+    const SpoolRead after = spool.finish();
     spool.close();
+    if (after != SpoolRead::Ok)
+        return unreadable(W("Il file è cambiato durante la lettura (riscritto dall'host?); riprovare:"));
+    logCutLines(ctx, k.code, full, read.cutLines);
     if (read.columnError) {
         ctx.op.message("Numero di colonne della tabella errato!", "doCOL1", Icon::Error);
         ctx.op.showBusy(false);
@@ -215,6 +265,12 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
     ctx.setStatusText(2, formatGrouped(read.documents, ctx.regional));
     ctx.setStatusText(3, formatGrouped(static_cast<long long>(model.rowCount()), ctx.regional));
     ctx.setProgressValue(ctx.progressMax());
+    result.status = LoadStatus::Loaded;
+    result.documents = read.documents;
+    if (read.documents == 0) {
+        reportNoDocument(ctx, full);
+        return result;
+    }
 
     if (diffide) {
         TreeHooks hooks;
@@ -234,7 +290,6 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
     }
 
     ctx.op.showBusy(false);
-    result.status = LoadStatus::Loaded;
     result.showTree = diffide;
     return result;
 }
@@ -268,6 +323,7 @@ LoadResult spoolNewPR(Context& ctx, Model& model) {
 
     LoadResult result;
     result.status = LoadStatus::Loaded;
+    result.documents = 1;
     return result;
 }
 

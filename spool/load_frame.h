@@ -29,6 +29,9 @@ struct LoadResult {
     // For the window, after a load: DIFFIDE shows the tree and hides the row list; every other kind hides
     // the tree and shows the row list when the tab strip is visible. Columns are fitted in both cases.
     bool showTree = false;
+    // Documents the reader found. A loaded file without any is told to the operator; its kind's commands
+    // stay disabled and nothing is composed or archived.
+    int documents = 0;
 };
 
 // Kind code ("PS", "SA", "DI", "NE", "PR") and `appMODE` of a kind.

@@ -89,7 +89,8 @@ bool startsAnyUpper(std::string_view line, std::initializer_list<std::string_vie
 
 class AscReader {
 public:
-    AscReader(std::string_view bytes, Model& model, bool sa) : in_(bytes), model_(model), sa_(sa) {}
+    AscReader(std::string_view bytes, Model& model, bool sa)
+        : in_(bytes, &r_.cutLines), model_(model), sa_(sa) {}
 
     ReadResult run(const LineTick& tick) {
         model_.setDocumentDigits(5);
@@ -290,10 +291,10 @@ private:
         line += std::to_string(nPAG);
     }
 
+    ReadResult r_; // before the line reader, which records its cut lines here
     LineReader in_;
     Model& model_;
     bool sa_;
-    ReadResult r_;
     std::string made_, escaped_, row_; // buffers reused from line to line
     uint32_t found_ = 0;               // needles in the current line, once searched_
     bool searched_ = false;

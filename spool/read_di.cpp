@@ -74,7 +74,7 @@ ReadResult readDI(std::string_view bytes, const DiffideTexts& texts, Model& mode
                   const Regional& regional) {
     model.setDocumentDigits(6);
     ReadResult r;
-    LineReader in(bytes);
+    LineReader in(bytes, &r.cutLines);
     Recipient* current = nullptr;
     bool invoiceSeen = false;
     bool orphanPage = false; // inside a continuation page that no first page opened: skipped

@@ -12,7 +12,7 @@ namespace tuk {
 ReadResult readNE(std::string_view bytes, Model& model, const LineTick& tick) {
     model.setDocumentDigits(5);
     ReadResult r;
-    LineReader in(bytes);
+    LineReader in(bytes, &r.cutLines);
     std::string invoices;
     std::string_view raw;
     while (in.next(raw)) {

@@ -14,7 +14,7 @@ namespace tuk {
 ReadResult readPR(std::string_view bytes, Model& model, const LineTick& tick) {
     model.setDocumentDigits(5);
     ReadResult r;
-    LineReader in(bytes);
+    LineReader in(bytes, &r.cutLines);
     std::string_view raw;
     static const NeedleSet needles{"TOTALE COMPLESSIVO:", "           CAPITALE:", "          INTERESSI:",
                                    "          SPESE....:", "          TOTALE...:"};

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tuk {
 
@@ -15,9 +16,10 @@ namespace tuk {
 using LineTick = std::function<void(int lines, int documents)>;
 
 struct ReadResult {
-    int lines = 0;            // the reader's line counter
-    int documents = 0;        // documents started
-    bool columnError = false; // doCOL1 met a table line of the wrong width: the load must stop here
+    int lines = 0;                   // the reader's line counter
+    int documents = 0;               // documents started
+    bool columnError = false;        // doCOL1 met a table line of the wrong width: the load must stop here
+    std::vector<long long> cutLines; // 1-based numbers of the lines cut at kMaxLineBytes
 };
 
 // The DIFFIDE layout texts a DIFFIDE load writes into its rows.

@@ -176,8 +176,11 @@ void FrmInfo::mouseMoveEvent(QMouseEvent*) {
 bool FrmInfo::eventFilter(QObject* watched, QEvent* event) {
     auto* label = qobject_cast<QLabel*>(watched);
     const bool isLink = label == product_ || label == maker_ || label == lblMAIL_;
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         underline(isLink ? label : nullptr);
+        // A label leaves its mouse moves to its parent, whose own handler would take the underline off.
+        if (isLink && event->type() == QEvent::MouseMove) return true;
+    }
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == logo_) {

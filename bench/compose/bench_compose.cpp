@@ -9,6 +9,7 @@
 
 #include "common/fs_name.h"
 #include "common/operator.h"
+#include "common/safe_file.h"
 #include "compose/compose_kind.h"
 #include "config/context.h"
 #include "config/startup_settings.h"
@@ -183,13 +184,17 @@ void writeFloor(const std::string& folder, const std::vector<uintmax_t>& sizes, 
     const std::string bytes(largest, 'x');
     const double cpuStart = cpuSeconds();
     const auto start = Steady::now();
+    // Like the run: each file under a temporary name, renamed when closed; one sync of the folder at the end.
     for (size_t i = 0; i < sizes.size(); ++i) {
         const std::string name = folder + "/floor_" + std::to_string(i) + ".pdf";
-        if (FILE* f = std::fopen(name.c_str(), "wb")) {
+        const std::string temp = folder + "/floor_" + std::to_string(i) + ".tmp";
+        if (FILE* f = std::fopen(temp.c_str(), "wb")) {
             std::fwrite(bytes.data(), 1, sizes[i], f);
             std::fclose(f);
+            std::rename(temp.c_str(), name.c_str());
         }
     }
+    syncFolder(folder);
     wall = secondsSince(start);
     cpu = cpuSeconds() - cpuStart;
 }

@@ -5,8 +5,8 @@
 
 #include "common/fs_name.h"
 #include "spool/diffide_tree.h"
-#include "spool/mapped_file.h"
 #include "spool/readers.h"
+#include "spool/spool_file.h"
 #include "tools/spoolgen/spoolgen.h"
 
 #include <algorithm>
@@ -64,7 +64,7 @@ double ioFloor(const std::string& file, long long& lines) {
 }
 
 ReadResult load(spoolgen::Layout layout, const std::string& file, Model& model) {
-    MappedFile mapped;
+    SpoolFile mapped;
     mapped.open(file);
     std::string_view bytes = mapped.bytes();
     switch (layout) {

@@ -50,14 +50,21 @@ private slots:
         owner.setGeometry(100, 80, 1140, 640);
         owner.show();
         FrmInfo about("\\", &owner);
+        // The callback only records and closes: a comparison failing in it would leave the dialog open.
+        int shownCentre = -1;
         QTimer::singleShot(50, &about, [&] {
-            QCOMPARE(about.frameGeometry().center().x(), owner.frameGeometry().center().x());
+            shownCentre = about.frameGeometry().center().x();
             QTest::keyClick(about.lblAPP(), Qt::Key_Escape);
         });
-        QElapsedTimer clock;
-        clock.start();
+        // Should Escape not close it, the dialog is closed anyway and the check below fails.
+        bool closedByEscape = true;
+        QTimer::singleShot(5000, &about, [&] {
+            closedByEscape = false;
+            about.reject();
+        });
         about.exec();
-        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(closedByEscape);
+        QCOMPARE(shownCentre, owner.frameGeometry().center().x());
         QVERIFY(!about.trembling());
     }
 
@@ -77,6 +84,15 @@ private slots:
         QVERIFY(!about.makerLabel()->font().underline());
         hover(about.lblAPP());
         QVERIFY(!about.lblMAIL()->font().underline());
+        // Moving over a link keeps it underlined: its moves do not reach the window's own handler.
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), about.productLabel()->mapToGlobal(QPointF(2, 2)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(about.productLabel(), &move);
+        QVERIFY(about.productLabel()->font().underline());
+        QMouseEvent away(QEvent::MouseMove, QPointF(5, 300), about.mapToGlobal(QPointF(5, 300)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&about, &away);
+        QVERIFY(!about.productLabel()->font().underline());
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <QDirIterator>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace tuk;
@@ -57,6 +58,20 @@ QStringList pdfFilesUnder(const QString& folder) {
     while (it.hasNext())
         found << it.next();
     return found;
+}
+
+// Double-clicks the line text of `row` in lstSRC, as the operator opens the cell editor.
+void openEditor(ui::MainWindow& w, int row) {
+    QTreeView* lst = w.views()->lstSRC();
+    const QModelIndex cell = w.views()->rows().index(row, 1);
+    lst->scrollTo(cell);
+    const QPoint at = lst->visualRect(cell).center();
+    QTest::mouseClick(lst->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(lst->viewport(), Qt::LeftButton, {}, at);
+}
+
+QString rowText(const Model& m, int row) {
+    return QString::fromStdString(cp1252ToUtf8(m.rowText(row)));
 }
 
 } // namespace
@@ -129,6 +144,76 @@ private slots:
         QVERIFY(!f.window->action("saEXPORT")->isEnabled());
         QCOMPARE(f.window->views()->rows().rowCount(), 0);
         QVERIFY(f.window->views()->lstSRC()->isVisible());
+    }
+
+    void cancelledLoadShowsTheEmptyState() {
+        Loaded l(Layout::SA, "solleciti1.spl", "saLOAD");
+        ui::StatusBar* bar = l.w().statusPanels();
+        QVERIFY(!bar->panelText(2).isEmpty());
+        l.w().action("daLOAD")->trigger(); // no file chosen
+        for (int panel : {1, 2, 3, 4, 8})
+            QCOMPARE(bar->panelText(panel), QString());
+        QCOMPARE(bar->panelText(7), QString("..."));
+        QCOMPARE(l.w().tabStrip()->tabText(0), QString("dati"));
+        QCOMPARE(l.w().context().appMODE, 0);
+    }
+
+    void theLoadedFileIsNamedInEveryMode() {
+        Loaded l(Layout::DI, "DI001.txt", "daLOAD");
+        QCOMPARE(l.w().statusPanels()->panel(7)->toolTip(), QString("spool aperto [DI001.txt]"));
+    }
+
+    void aFileWithoutDocumentsIsToldAndNotComposed_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("binary") << QByteArray("\x7f"
+                                              "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\r\n",
+                                              14);
+        QTest::newRow("another kind") << QByteArray("PRINT2K-SLR50NNAN 1\r\nSpett.le\r\nROSSI MARIO\r\n");
+    }
+    void aFileWithoutDocumentsIsToldAndNotComposed() {
+        QFETCH(QByteArray, bytes);
+        WindowFixture f;
+        QVERIFY(f.start());
+        const QString spool = f.home.filePath("solleciti1.spl");
+        QFile file(spool);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const QString out = f.home.filePath("out");
+        QDir().mkpath(out);
+        f.op.folders.push_back(out.toStdString());
+        f.op.files.push_back({utf8ToCp1252(spool.toStdString())});
+        f.window->action("saRUN")->trigger();
+        QCOMPARE(f.op.messages.size(), size_t(1)); // told once; no archive question
+        QVERIFY(QString::fromStdString(cp1252ToUtf8(f.op.messages[0].text))
+                    .startsWith("Nessun documento trovato"));
+        QVERIFY(QString::fromStdString(f.op.messages[0].text).contains(spool));
+        QVERIFY(!f.window->action("saEXPORT")->isEnabled());
+        QVERIFY(!f.window->dropItem(2, 2)->isEnabled());
+        QVERIFY(pdfFilesUnder(out).isEmpty());
+        QVERIFY(QFile::exists(spool));
+    }
+
+    void anUnopenedOutputFolderIsTold() {
+        WindowFixture f;
+        QVERIFY(f.start());
+        QString tried;
+        f.window->setFolderOpener([&](const QString& folder, std::function<void()> failed) {
+            tried = folder;
+            failed();
+        });
+        const QString out = f.home.filePath("out");
+        QDir().mkpath(out);
+        f.op.folders.push_back(out.toStdString());
+        f.op.files.push_back({f.spool(Layout::NE, "NE001.txt", 2)});
+        f.window->action("neRUN")->trigger();
+        QVERIFY(!tried.isEmpty());
+        QVERIFY(!f.op.messages.empty());
+        const auto& told = f.op.messages.back();
+        QCOMPARE(told.title, std::string("Cartella non aperta"));
+        QVERIFY2(QString::fromStdString(told.text).contains("[" + QDir::toNativeSeparators(tried) + "]"),
+                 told.text.c_str());
     }
 
     void tickSpreadsOverTheDocument() {
@@ -218,6 +303,24 @@ private slots:
         QCOMPARE(panel->fBAR()->barValue(), 0);
     }
 
+    void searchTellsWhenNothingIsFoundAndSearchesTheDataTab() {
+        Loaded l(Layout::SA, "solleciti1.spl", "saLOAD", 4);
+        ui::MainWindow& w = l.w();
+        w.selectTab(1); // the recipient table in front
+        w.action("fFIND")->trigger();
+        ui::SearchPanel* panel = w.searchPanel();
+        panel->txtSRC()->setText("nessuno-si-chiama-cosi");
+        QTest::keyClick(panel->txtSRC(), Qt::Key_Return);
+        QCOMPARE(w.tabStrip()->currentIndex(), 0);
+        QVERIFY(w.views()->lstSRC()->isVisible());
+        const QString told = w.statusPanels()->panelText(1);
+        QVERIFY2(told.contains("nessuno-si-chiama-cosi") && told.contains("non trovato"), qPrintable(told));
+        panel->txtSRC()->setText("* new doc");
+        QTest::keyClick(panel->txtSRC(), Qt::Key_Return);
+        QVERIFY(w.views()->lstSRC()->currentIndex().isValid());
+        QCOMPARE(w.statusPanels()->panelText(1), QString("spool caricato"));
+    }
+
     void searchInTheDiffideTree() {
         Loaded l(Layout::DI, "DI001.txt", "daLOAD");
         const Model& m = l.model();
@@ -280,6 +383,74 @@ private slots:
         QTest::keyClick(editor->txtEDIT(), Qt::Key_Return);
         QVERIFY(!editor->isVisible());
         QCOMPARE(QString::fromStdString(cp1252ToUtf8(w.model().rowText(row))), kept);
+    }
+
+    void editorLimitsTypingOnlyAndKeepsLongerValues() {
+        Loaded l(Layout::PR, "PR001.txt", "prLOAD", 2);
+        ui::MainWindow& w = l.w();
+        const int row = rowWithId(l.model(), "  cap");
+        QVERIFY(row >= 0);
+        const QString value = rowText(l.model(), row);
+        QVERIFY2(value.size() > 5, qPrintable(value)); // postcode and town: longer than the row's limit
+        ui::CellEditor* editor = w.cellEditor();
+        QLineEdit* edit = editor->txtEDIT();
+
+        openEditor(w, row);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(edit->text(), value);
+        QTest::keyClick(edit, Qt::Key_Return); // confirmed without typing: unchanged
+        QCOMPARE(rowText(l.model(), row), value);
+
+        openEditor(w, row);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, "7"); // would make it longer still: refused
+        QCOMPARE(edit->text(), value);
+        QTest::keyClick(edit, Qt::Key_Backspace); // shortening is always possible
+        QCOMPARE(edit->text(), value.chopped(1));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(rowText(l.model(), row), value);
+
+        openEditor(w, row);
+        QTest::keyClicks(edit, "001859"); // typed over the selected value: at most 5 characters
+        QCOMPARE(edit->text(), QString("00185"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(rowText(l.model(), row), QString("00185"));
+    }
+
+    void editorStaysInsideTheListBesideItsScrollBar() {
+        Loaded l(Layout::PR, "PR001.txt", "prLOAD", 12);
+        ui::MainWindow& w = l.w();
+        QTreeView* lst = w.views()->lstSRC();
+        QVERIFY(lst->verticalScrollBar()->isVisible());
+        const QRect inside(lst->viewport()->mapTo(w.centralWidget(), QPoint(0, 0)), lst->viewport()->size());
+        for (const char* id : {" dest", "  cap", " prov"}) {
+            const int row = rowWithId(l.model(), id);
+            QVERIFY(row >= 0);
+            openEditor(w, row);
+            ui::CellEditor* editor = w.cellEditor();
+            QVERIFY2(editor->isVisible(), id);
+            QVERIFY2(inside.contains(editor->geometry()), id);
+            QVERIFY(editor->okGlyph()->geometry().right() < editor->width());
+            QVERIFY(editor->txtEDIT()->width() > 20);
+            QTest::keyClick(editor->txtEDIT(), Qt::Key_Escape);
+        }
+    }
+
+    void spaceTicksTheCurrentRow() {
+        Loaded l(Layout::SA, "solleciti1.spl", "saLOAD");
+        const Model& m = l.model();
+        QTreeView* lst = l.w().views()->lstSRC();
+        const size_t start = nthDocumentStart(m, 1);
+        const auto [first, last] = documentOf(m, start + 3);
+        lst->setFocus();
+        lst->setCurrentIndex(l.w().views()->rows().index(int(start + 3), 1));
+        QVERIFY(m.rowTicked(start + 3));
+        QTest::keyClick(lst, Qt::Key_Space);
+        for (size_t r = 0; r < m.rowCount(); ++r)
+            QCOMPARE(m.rowTicked(r), r < first || r > last);
+        QTest::keyClick(lst, Qt::Key_Space);
+        for (size_t r = 0; r < m.rowCount(); ++r)
+            QVERIFY(m.rowTicked(r));
     }
 
     void editorOpensOnlyOnEditableText() {

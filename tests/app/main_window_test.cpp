@@ -1,6 +1,8 @@
 // Start-up, commands, modes, status panels, the date picker and shutdown of the main window.
 
 #include "controls/my_progress_bar.h"
+#include "folder_opener.h"
+#include "italian.h"
 #include "list_views.h"
 #include "notice_panel.h"
 #include "search_panel.h"
@@ -9,7 +11,10 @@
 #include "twips.h"
 #include "window_fixture.h"
 
+#include <QDialogButtonBox>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 using namespace tuk;
@@ -152,6 +157,7 @@ private slots:
         QVERIFY(w.action("fFIND")->isChecked());
         QVERIFY(w.toolButton(7)->isChecked());
         QVERIFY(!w.searchPanel()->isVisible());
+        QVERIFY(w.statusPanels()->panelText(1).contains("niente da cercare"));
         w.action("fFIND")->trigger();
         QVERIFY(!w.action("fFIND")->isChecked());
         QVERIFY(!w.toolButton(7)->isChecked());
@@ -253,6 +259,121 @@ private slots:
         QVERIFY(!w.backgroundRed());
         QCOMPARE(picker->parentWidget(), w.statusPanels());
         QCOMPARE(picker->geometry(), w.statusPanels()->panelRect(9));
+    }
+
+    void rightClickOnThePickersTextSetsItToday() {
+        WindowFixture f;
+        QVERIFY(f.start());
+        QDateTimeEdit* picker = f.window->datePicker();
+        QLineEdit* text = picker->findChild<QLineEdit*>();
+        QVERIFY(text);
+        picker->setDate(QDate::currentDate().addDays(5));
+        QVERIFY(f.window->backgroundRed());
+        QTest::mouseClick(text, Qt::RightButton, {}, text->rect().center());
+        QCOMPARE(picker->date(), QDate::currentDate());
+        QVERIFY(!f.window->backgroundRed());
+    }
+
+    void panelOneTakesTheWidthTheOthersLeave_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1140 px") << 1140;
+        QTest::newRow("1400 px") << 1400;
+        QTest::newRow("1920 px") << 1920;
+    }
+    void panelOneTakesTheWidthTheOthersLeave() {
+        QFETCH(int, width);
+        WindowFixture f;
+        QVERIFY(f.start());
+        ui::MainWindow& w = *f.window;
+        w.resize(width, 700);
+        ui::StatusBar* bar = w.statusPanels();
+        QTRY_COMPARE(bar->width(), w.centralWidget()->width());
+        const QString text = "lavoro terminato - 24758 PDF in 14,13 secondi (1752,12 pdf/sec)";
+        w.context().setStatusText(1, text.toStdString());
+        w.context().setStatusText(2, "24.758");
+        w.context().setStatusText(7, "NEGOZIAZIONI");
+        QLabel* one = bar->panel(1);
+        QCOMPARE(one->toolTip(), text);
+        QVERIFY2(one->width() >= one->fontMetrics().horizontalAdvance(text),
+                 qPrintable(QString::number(one->width())));
+        int right = 0;
+        for (int p = 1; p <= 9; ++p) {
+            const QRect r = bar->panelRect(p);
+            QCOMPARE(r.left(), right);
+            QVERIFY(r.width() > 0);
+            QVERIFY(bar->panel(p)->width() >=
+                    bar->panel(p)->fontMetrics().horizontalAdvance(bar->panelText(p)));
+            right = r.right() + 1;
+        }
+        QCOMPARE(right, bar->width());
+        QCOMPARE(w.datePicker()->geometry(), bar->panelRect(9));
+        QVERIFY(w.datePicker()->width() >= w.datePicker()->minimumSizeHint().width());
+    }
+
+    void noMenuGivesOneAccessKeyToTwoItems() {
+        WindowFixture f;
+        QList<QMenu*> menus = f.window->menuBar()->findChildren<QMenu*>();
+        QVERIFY(menus.size() >= 7);
+        auto key = [](const QString& caption) {
+            const int at = caption.indexOf('&');
+            return at >= 0 && at + 1 < caption.size() ? caption.at(at + 1).toLower() : QChar();
+        };
+        QSet<QChar> bar;
+        for (QAction* a : f.window->menuBar()->actions()) {
+            const QChar k = key(a->text());
+            QVERIFY2(!k.isNull() && !bar.contains(k), qPrintable(a->text()));
+            bar.insert(k);
+        }
+        for (QMenu* menu : menus) {
+            QSet<QChar> seen;
+            for (QAction* a : menu->actions()) {
+                const QChar k = key(a->text());
+                if (k.isNull()) continue;
+                QVERIFY2(!seen.contains(k), qPrintable(menu->title() + ": " + a->text()));
+                seen.insert(k);
+            }
+        }
+        QCOMPARE(f.window->action("daEXPORT")->text(), QString("c&rea PDF"));
+    }
+
+    void qtSpeaksItalian() {
+        QVERIFY(ui::installItalian(*QCoreApplication::instance()));
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString("Annulla"));
+        QCOMPARE(QLocale().monthName(1), QString("gennaio"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Cerca in:"));
+    }
+
+    void theDesktopsOpenerTellsWhenItFails_data() {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("shown") << 0 << false;
+        QTest::newRow("no handler") << 3 << true;
+    }
+    void theDesktopsOpenerTellsWhenItFails() {
+        QFETCH(int, exitCode);
+        QFETCH(bool, told);
+        QTemporaryDir bin;
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QString("#!/bin/sh\necho \"$1\" > \"%1\"\nexit %2\n")
+                         .arg(bin.filePath("asked"))
+                         .arg(exitCode)
+                         .toUtf8());
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ":" + path);
+        bool failed = false;
+        ui::openInFileManager("/tmp/cartella", [&] { failed = true; });
+        QTRY_VERIFY(QFile::exists(bin.filePath("asked")));
+        if (told) {
+            QTRY_VERIFY(failed);
+        } else {
+            QTest::qWait(300);
+            QVERIFY(!failed);
+        }
+        qputenv("PATH", path);
     }
 
     void statusPanelsHaveTheirTips() {

@@ -65,5 +65,23 @@ int main(int argc, char** argv) {
 
     pr.window->datePicker()->setDate(QDate::currentDate().addDays(1));
     save(pr.window.get(), "red_date");
+
+    // A run with its busy panel, stopped from it after the picture.
+    test::WindowFixture run;
+    run.start();
+    run.window->resize(1280, 720);
+    const QString folder = run.home.filePath("out");
+    QDir().mkpath(folder);
+    run.op.folders.push_back(folder.toStdString());
+    run.op.files.push_back({run.spool(spoolgen::Layout::NE, "NE001.txt", 400)});
+    bool shown = false;
+    run.op.onDrain = [&] {
+        if (shown) return;
+        shown = true;
+        run.window->grab().save(out + "/busy_run.png");
+        run.window->stopButton()->click();
+    };
+    run.window->action("neRUN")->trigger();
+    save(run.window.get(), "stopped_run");
     return 0;
 }

@@ -24,7 +24,8 @@ public:
     std::vector<Message> messages;
     std::vector<std::string> openedFolders;
     int openCalls = 0;
-    std::function<void()> onOpen; // runs inside the open dialog, as a drained event would
+    std::function<void()> onOpen;  // runs inside the open dialog, as a drained event would
+    std::function<void()> onDrain; // runs at every event drain of the core, as the operator's clicks would
     bool ended = false;
 
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override {
@@ -50,6 +51,9 @@ public:
         auto f = folders.front();
         folders.pop_front();
         return f;
+    }
+    void drainEvents() override {
+        if (onDrain) onDrain();
     }
     void openFolder(const std::string& folder) override { openedFolders.push_back(folder); }
     void endApplication() override { ended = true; }

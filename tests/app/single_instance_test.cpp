@@ -8,7 +8,23 @@ using tuk::ui::SingleInstance;
 class SingleInstanceTest : public QObject {
     Q_OBJECT
 
+    QByteArray savedRuntime_;
+    bool hadRuntime_ = false;
+
 private slots:
+    // Each test points XDG_RUNTIME_DIR at a folder of its own; the value the program had comes back.
+    void initTestCase() {
+        hadRuntime_ = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+    }
+    void cleanup() {
+        if (hadRuntime_)
+            qputenv("XDG_RUNTIME_DIR", savedRuntime_);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    void cleanupTestCase() { QCOMPARE(qgetenv("XDG_RUNTIME_DIR"), savedRuntime_); }
+
     void secondInstanceIsRefused() {
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());

@@ -252,7 +252,8 @@ TEST_F(DiffideLetters, MissingSignatureEndsTheRunBeforeAnyLetter) {
     RunResult r = pdfStampaDI(ctx, model, true);
     EXPECT_EQ(r.outcome, RunOutcome::Ended);
     ASSERT_EQ(op.messages.size(), 1u);
-    EXPECT_EQ(op.messages[0].text, W("Manca l'immagine della firma!"));
+    EXPECT_EQ(op.messages[0].text,
+              W("Manca l'immagine della firma!\r\n\r\n[") + dir.folder() + "__img" + kSep + "none.jpg]");
     EXPECT_TRUE(op.ended);
 }
 

@@ -168,7 +168,8 @@ TEST_F(NegoziazioniLetters, MissingFollowingPageLetterheadEndsTheRun) {
     std::filesystem::remove(dir.path() / "__img" / "BRIX_Spool_Head_BANN_AvvTOLVEN_2.jpg");
     EXPECT_EQ(pdfStampaNE(ctx, model, true).outcome, RunOutcome::Ended);
     ASSERT_EQ(op.messages.size(), 1u);
-    EXPECT_EQ(op.messages[0].text, W("Manca l'immagine dell'header (2)!"));
+    EXPECT_EQ(op.messages[0].text.rfind(W("Manca l'immagine dell'header (2)!\r\n\r\n["), 0), 0u);
+    EXPECT_NE(op.messages[0].text.find("BRIX_Spool_Head_BANN_AvvTOLVEN_2.jpg]"), std::string::npos);
     EXPECT_TRUE(op.ended);
 }
 

@@ -104,7 +104,11 @@ TEST_F(PromemoriaRun, SelectionLeavesOutRowsAndDocumentsAndTheirCsvLines) {
     ctx.vSEL = false; // everything, whatever its tick
     r = pdfStampaPS(ctx, model, true);
     EXPECT_EQ(r.pdfCount, 3);
-    EXPECT_EQ(split(csv(), "\r\n").size(), 4u);
+    // The same spool again in the same second: new names, the first run's files kept.
+    EXPECT_EQ(r.csvFile, outFolder() + "PS_sollecitips1_20260305142501_2.csv");
+    EXPECT_EQ(r.pdfFiles.at(0), outFolder() + "PS_sollecitips1_20260305142501_2.pdf");
+    EXPECT_EQ(split(dir.read("out/PS_sollecitips1_20260305142501_2.csv"), "\r\n").size(), 4u);
+    EXPECT_EQ(split(csv(), "\r\n").size(), 3u);
 }
 
 TEST_F(PromemoriaRun, ASpoolReadByTheReaderKeepsItsTwoSpacings) {

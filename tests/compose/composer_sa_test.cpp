@@ -4,9 +4,12 @@
 #include "compose/per_run_fixture.h"
 #include "spool/readers.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tuk {
 namespace {
@@ -147,6 +150,22 @@ TEST_F(SollecitiRun, OnlyTheTickedDocumentIsComposed) {
     EXPECT_TRUE(test::upwardTextAt(pages[1], docs[1].paymentCode(), 201, 152));
     // Every recipient row goes to the CSV of a SOLLECITI run.
     EXPECT_EQ(split(dir.read("out/SA_solleciti1_20260305142501.csv"), "\r\n").size(), 4u);
+}
+
+TEST_F(SollecitiRun, AStoppedRunClosesItsFileAfterTheCurrentDocument) {
+    for (uint32_t i = 0; i < 3; ++i)
+        add(Sollecito{}, i + 1);
+    op.stopAfterChecks = 2; // asked while the second document is drawn
+    const RunResult r = run();
+    EXPECT_EQ(r.outcome, RunOutcome::Stopped);
+    EXPECT_EQ(r.pdfCount, 2);
+    const test::ToolOutput check = test::qpdfCheck(r.pdfFiles.at(0));
+    EXPECT_EQ(check.status, 0) << check.text;
+    EXPECT_EQ(test::readWords(r.pdfFiles.at(0)).size(), 4u); // two letters, each with its slip
+    EXPECT_FALSE(std::filesystem::exists(fsPath(r.csvFile)));
+    EXPECT_FALSE(std::filesystem::exists(fsPath(r.logFile)));
+    EXPECT_EQ(ctx.status[1].text, "lavoro interrotto - 2 documenti");
+    EXPECT_FALSE(op.busyPanel);
 }
 
 TEST_F(SollecitiRun, UntickedRowsAreLeftOutAndTheLastDocumentStillGetsItsSlip) {
@@ -293,6 +312,34 @@ TEST_F(SollecitiRun, ASpoolReadByTheReaderFillsTheSlipFromItsRows) {
         EXPECT_TRUE(test::upwardTextAt(pages[page], payment, 201, 152));
         EXPECT_TRUE(test::upwardTextAt(pages[page], payment.substr(1, 18), 151, 158.5));
     }
+}
+
+TEST_F(SollecitiRun, AFileThatCannotBeCreatedIsReportedAndNoFontErrorFollows) {
+    Sollecito first;
+    add(first, 1);
+    // No descriptor left for the letter file: the first open of the run fails.
+    int highest = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::stoi(e.path().filename().string()));
+    struct rlimit old {};
+    getrlimit(RLIMIT_NOFILE, &old);
+    struct rlimit few = old;
+    few.rlim_cur = static_cast<rlim_t>(highest + 1);
+    // Every number below the limit must be taken for the next open to fail.
+    std::vector<int> fillers;
+    for (int fd = 0; fd <= highest; ++fd)
+        if (fcntl(fd, F_GETFD) == -1) fillers.push_back(::open("/dev/null", O_RDONLY));
+    setrlimit(RLIMIT_NOFILE, &few);
+    const RunResult r = run();
+    setrlimit(RLIMIT_NOFILE, &old);
+    for (int fd : fillers)
+        ::close(fd);
+    EXPECT_EQ(r.outcome, RunOutcome::Failed);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(op.messages[0].title, "ERRORE!");
+    EXPECT_NE(op.messages[0].text.find("SA_solleciti1_20260305142501.pdf"), std::string::npos);
+    EXPECT_EQ(op.messages[0].text.find("AddFont"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
 }
 
 } // namespace

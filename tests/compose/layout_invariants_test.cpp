@@ -1,8 +1,7 @@
 // Letters of every kind composed from extreme generated data (long names and addresses, many invoices, c/o
 // lines, every Windows-1252 letter, amounts up to 999.999.999,99) and read back page by page: no two texts
-// overlap, nothing leaves the printable area, and every spool text of a document stands in its letter.
-// The rich boxes paint a white background under each run, so text under such a background overlaps the
-// run's own text and is caught by the overlap check.
+// overlap, nothing leaves the printable area, no white background is painted over text, and every spool
+// text of a document stands in its letter.
 
 #include "common/cp1252.h"
 #include "common/fs_name.h"
@@ -15,6 +14,7 @@
 #include "spool/model.h"
 #include "spool/readers.h"
 #include "tools/spoolgen/spoolgen.h"
+#include "white_cover.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -192,6 +192,9 @@ TEST_P(ExtremeLettersOfKind, StayOnThePageWithoutOverlapAndKeepEverySpoolText) {
         added = added || pages.size() > plainPages;
         for (const std::string& fault : layoutFaults(pages, c.kind == SpoolKind::SA))
             ADD_FAILURE() << r.pdfFiles[f] << " " << fault;
+        for (const test::CoveredGlyph& g : test::glyphsUnderWhite(r.pdfFiles[f]))
+            ADD_FAILURE() << r.pdfFiles[f] << " page " << g.page << ": \"" << g.text
+                          << "\" under a white background at (" << g.left << ", " << g.top << ")";
         const std::string text = letterText(pages);
         for (size_t d = perRun ? 0 : f; d < (perRun ? expected.size() : f + 1); ++d)
             for (const std::string& word : expected[d])

@@ -18,14 +18,6 @@ namespace tuk::test {
 
 namespace {
 
-// A file's core name (Windows-1252) as a quoted shell argument.
-std::string quoted(const std::string& coreName) {
-    std::string out = "'";
-    for (char c : fsPath(coreName).string())
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 std::string unescapeXml(std::string s) {
     static const std::pair<const char*, const char*> kEntities[] = {
         {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
@@ -58,6 +50,13 @@ double descentShare(Face face) {
 
 } // namespace
 
+std::string shellQuoted(const std::string& coreName) {
+    std::string out = "'";
+    for (char c : fsPath(coreName).string())
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 ToolOutput runCommand(const std::string& command) {
     ToolOutput out;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
@@ -72,7 +71,7 @@ ToolOutput runCommand(const std::string& command) {
 
 std::vector<PageWords> readWords(const std::string& pdf) {
     std::vector<PageWords> pages;
-    const std::string xml = runCommand("pdftotext -bbox " + quoted(pdf) + " -").text;
+    const std::string xml = runCommand("pdftotext -bbox " + shellQuoted(pdf) + " -").text;
     static const std::regex kPage(R"(<page )");
     static const std::regex kWord(
         R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
@@ -140,12 +139,12 @@ std::string pageText(const PageWords& page) {
 }
 
 ToolOutput qpdfCheck(const std::string& pdf) {
-    return runCommand("qpdf --check " + quoted(pdf));
+    return runCommand("qpdf --check " + shellQuoted(pdf));
 }
 
 std::vector<ImageUse> listImages(const std::string& pdf) {
     std::vector<ImageUse> uses;
-    std::istringstream lines(runCommand("pdfimages -list " + quoted(pdf)).text);
+    std::istringstream lines(runCommand("pdfimages -list " + shellQuoted(pdf)).text);
     std::string line;
     std::getline(lines, line); // headings
     std::getline(lines, line); // rule
@@ -170,7 +169,7 @@ size_t distinctImages(const std::vector<ImageUse>& uses) {
 
 std::vector<std::string> fontNames(const std::string& pdf) {
     std::vector<std::string> names;
-    std::istringstream lines(runCommand("pdffonts " + quoted(pdf)).text);
+    std::istringstream lines(runCommand("pdffonts " + shellQuoted(pdf)).text);
     std::string line;
     std::getline(lines, line);
     std::getline(lines, line);

@@ -22,6 +22,8 @@ struct ToolOutput {
     std::string text;
 };
 ToolOutput runCommand(const std::string& command);
+// A file's core name (Windows-1252) as a quoted shell argument.
+std::string shellQuoted(const std::string& coreName);
 
 // One word of pdftotext -bbox (UTF-8 text), its box in millimetres.
 struct WordBox {

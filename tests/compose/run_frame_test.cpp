@@ -10,8 +10,11 @@
 #include "support/fake_operator.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace tuk {
 namespace {
@@ -141,6 +144,8 @@ TEST_F(RunFrameTest, AMissingPictureEndsTheApplicationBeforeAnyFile) {
     EXPECT_TRUE(op.ended);
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].title, "ATTENZIONE");
+    EXPECT_EQ(op.messages[0].text,
+              W("Manca l'immagine dell'header (1)!\r\n\r\n[") + dir.folder() + "none.jpg]");
     EXPECT_NE(op.activity.back().find("    pdfSTAMPA mancano le immagini [" + dir.folder() + "none.jpg]"),
               std::string::npos);
     EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
@@ -155,10 +160,169 @@ TEST_F(RunFrameTest, AnUnwritableFolderIsReportedNotCalledDoneAndNotArchived) {
     RunResult r = runPerDocument(ctx, model, composer, false);
     EXPECT_EQ(r.outcome, RunOutcome::Failed);
     ASSERT_FALSE(op.messages.empty());
-    EXPECT_EQ(op.messages.back().title, "ERRORE!");
+    // The folder is named, not a file in it.
+    EXPECT_EQ(op.messages.back().title, "Il percorso non esiste");
+    EXPECT_NE(op.messages.back().text.find("[" + dir.folder() + "vanished/]"), std::string::npos);
+    EXPECT_EQ(op.messages.back().text.find(".pdf"), std::string::npos);
     EXPECT_EQ(ctx.status[1].text.find("lavoro terminato"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir.path() / "DI1.txt"));
     EXPECT_TRUE(op.openedFolders.empty());
+}
+
+// The names in `folder` that the run wrote, temporary files included.
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(RunFrameTest, ALetterHasNoFinalNameUntilItIsCompleteAndStaleTemporariesGo) {
+    addDocument("VERDI", "1", 1);
+    // What a killed run left: ours (a process that no longer runs) goes, anything else stays.
+    dir.write("out/.~tuk-999999999-1f.tmp", "half a letter");
+    dir.write("out/other.tmp", "not ours");
+    std::vector<std::string> duringDraw;
+    struct Watching : OneLineComposer {
+        std::function<void()> onDraw;
+        void draw(pdf::pdfWRITER& w) override {
+            OneLineComposer::draw(w);
+            onDraw();
+        }
+    } watching;
+    watching.folder = composer.folder;
+    watching.onDraw = [&] { duringDraw = entriesOf(dir.path() / "out"); };
+    RunResult r = runPerDocument(ctx, model, watching, true);
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    ASSERT_EQ(duringDraw.size(), 2u);
+    EXPECT_EQ(duringDraw[0].rfind(".~tuk-", 0), 0u) << duringDraw[0]; // only the temporary file
+    EXPECT_EQ(duringDraw[1], "other.tmp");
+    EXPECT_EQ(entriesOf(dir.path() / "out"),
+              (std::vector<std::string>{"DI_2026-03-05_142501_000000.csv", "DI_2026-03-05_142501_000000.log",
+                                        "DI_2026-03-05_142501_VERDI-----_000001.pdf", "other.tmp"}));
+}
+
+TEST_F(RunFrameTest, AFullDiskLeavesNoBrokenFileUnderAFinalName) {
+    for (uint32_t n = 1; n <= 3; ++n)
+        addDocument("VERDI", std::to_string(n), n);
+    // Files may grow to 8000 bytes only: the first letter fits, the second does not.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 8000;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct Growing : OneLineComposer {
+        int letters = 0;
+        void draw(pdf::pdfWRITER& w) override {
+            OneLineComposer::draw(w);
+            for (int i = 0; i < 40 * letters; ++i) {
+                w.BeginPage();
+                w.setFONT("Arial", 12, 0, 0);
+                w.DrawText(20, 20 + i, "riga " + std::to_string(i), 1);
+            }
+            ++letters;
+        }
+    } growing;
+    growing.folder = composer.folder;
+    setrlimit(RLIMIT_FSIZE, &small);
+    RunResult r = runPerDocument(ctx, model, growing, true);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(r.outcome, RunOutcome::Failed);
+    EXPECT_EQ(entriesOf(dir.path() / "out"),
+              (std::vector<std::string>{"DI_2026-03-05_142501_VERDI-----_000001.pdf"}));
+    EXPECT_EQ(op.messages.back().title, "ERRORE!");
+}
+
+TEST_F(RunFrameTest, TwoRunsInOneSecondKeepBothCsvAndLogFiles) {
+    addDocument("VERDI", "1", 1);
+    const RunResult first = runPerDocument(ctx, model, composer, true);
+    model.recipients[0][1] = "ALTRO";
+    const RunResult second = runPerDocument(ctx, model, composer, true);
+    ASSERT_EQ(second.outcome, RunOutcome::Done);
+    EXPECT_EQ(first.csvFile, out("DI_2026-03-05_142501_000000.csv"));
+    EXPECT_EQ(second.csvFile, out("DI_2026-03-05_142501_000000_2.csv"));
+    EXPECT_EQ(second.logFile, out("DI_2026-03-05_142501_000000_2.log"));
+    EXPECT_EQ(second.pdfFiles,
+              (std::vector<std::string>{out("DI_2026-03-05_142501_VERDI-----_000001_2.pdf")}));
+    EXPECT_TRUE(fs::exists(fsPath(first.pdfFiles.at(0))));
+    EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.csv"), "1;VERDI;;;;;1; ;1\r\n");
+    EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000_2.csv"), "1;ALTRO;;;;;1; ;1\r\n");
+    EXPECT_NE(dir.read("out/DI_2026-03-05_142501_000000_2.log").find("CSV [" + second.csvFile + "]"),
+              std::string::npos);
+}
+
+TEST_F(RunFrameTest, ACodeTooLongForAFileNameIsShortenedAndTheRunGoesOn) {
+    const std::string longCode(300, '7'),
+        longAccented = W(std::string(200, 'x') + "èèèèèèèèèèèèèèèèèèèèèèèèèèèèèè");
+    addDocument("VERDI", longCode, 1);
+    addDocument("ROSSI", longAccented, 2);
+    addDocument("BIANCHI", "3", 3);
+    RunResult r = runPerDocument(ctx, model, composer, true);
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    ASSERT_EQ(r.pdfFiles.size(), 3u);
+    for (const std::string& f : r.pdfFiles) {
+        EXPECT_TRUE(fs::exists(fsPath(f))) << f;
+        EXPECT_LE(fsPath(f).filename().native().size(), 255u) << f;
+    }
+    EXPECT_NE(r.pdfFiles[0].find("_VERDI-----_777"), std::string::npos);
+    EXPECT_NE(r.pdfFiles[1].find(W("_ROSSI-----_xxx")), std::string::npos);
+    EXPECT_EQ(r.pdfFiles[2], out("DI_2026-03-05_142501_BIANCHI---_000003.pdf"));
+}
+
+TEST_F(RunFrameTest, AFailedArchiveIsShownAfterTheRunsText) {
+    addDocument("VERDI", "1", 1);
+    ctx.fBAK = true;
+    ctx.lblSrcPATH = dir.folder();
+    ctx.lblSrcFILE = "gone.txt"; // another run archived it already
+    RunResult r = runPerDocument(ctx, model, composer, true);
+    EXPECT_EQ(r.outcome, RunOutcome::Done);
+    EXPECT_TRUE(r.archiveFailed);
+    const std::string& text = ctx.status[1].text;
+    EXPECT_EQ(text.rfind("lavoro terminato - 1 PDF in ", 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with(" pdf/sec) - archiviazione non riuscita")) << text;
+
+    ctx.lblSrcFILE = dir.write("DI1.txt", "spool").substr(dir.folder().size());
+    r = runPerDocument(ctx, model, composer, true);
+    EXPECT_FALSE(r.archiveFailed);
+    EXPECT_TRUE(ctx.status[1].text.ends_with(" pdf/sec)")) << ctx.status[1].text;
+}
+
+TEST_F(RunFrameTest, APictureOverTheLimitIsRefusedNamingItsSize) {
+    addDocument("VERDI", "1", 1);
+    const std::string big = dir.write("huge.jpg", "");
+    fs::resize_file(fsPath(big), (64u << 20) + 1); // sparse: no disk space used
+    composer.pictures = {{big, W("Manca l'immagine dell'header (1)!")}};
+    EXPECT_EQ(runPerDocument(ctx, model, composer, true).outcome, RunOutcome::Ended);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(op.messages[0].title, "ATTENZIONE");
+    EXPECT_EQ(op.messages[0].text.rfind(W("Manca l'immagine dell'header (1)!"), 0), 0u);
+    EXPECT_NE(op.messages[0].text.find("[" + big + "]"), std::string::npos);
+    EXPECT_NE(op.messages[0].text.find("67108865 byte"), std::string::npos);
+}
+
+TEST_F(RunFrameTest, AStoppedRunKeepsItsLettersAndWritesNothingMore) {
+    for (uint32_t n = 1; n <= 3; ++n)
+        addDocument("VERDI " + std::to_string(n), std::to_string(n), n);
+    ctx.fBAK = true;
+    ctx.lblSrcPATH = dir.folder();
+    ctx.lblSrcFILE = dir.write("DI1.txt", "spool").substr(dir.folder().size());
+    op.stopAfterChecks = 1; // the stop comes while the second letter is made
+    RunResult r = runPerDocument(ctx, model, composer, true);
+    EXPECT_EQ(r.outcome, RunOutcome::Stopped);
+    ASSERT_EQ(r.pdfFiles.size(), 2u);
+    for (const auto& f : r.pdfFiles)
+        EXPECT_TRUE(fs::exists(fsPath(f))) << f;
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path() / "out"))
+        ++files;
+    EXPECT_EQ(files, 2u); // no CSV, no run log
+    EXPECT_EQ(ctx.status[1].text.rfind("lavoro interrotto - 2 PDF in ", 0), 0u) << ctx.status[1].text;
+    EXPECT_NE(op.activity.back().find("lavoro interrotto"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir.path() / "DI1.txt")); // not archived
+    EXPECT_TRUE(op.openedFolders.empty());
+    EXPECT_FALSE(op.busy);
 }
 
 TEST(NameTag, ReplacesPadsAndCuts) {

@@ -42,6 +42,15 @@ TEST_F(ArchiveFixture, MovesTheSpoolUnderItsTimestampKeepingEveryByte) {
     EXPECT_EQ(op.alarmHistory, (std::vector<bool>{true, false}));
 }
 
+TEST_F(ArchiveFixture, AnEmptySpoolIsArchivedAsAnEmptyCopy) {
+    dir.write("in/solleciti1.spl", "");
+    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::Archived);
+    EXPECT_FALSE(fs::exists(dir.path() / "in" / "solleciti1.spl"));
+    ASSERT_TRUE(fs::exists(archived()));
+    EXPECT_EQ(fs::file_size(archived()), 0u);
+    EXPECT_TRUE(op.messages.empty());
+}
+
 TEST_F(ArchiveFixture, NothingHappensWhenOffOrForTheTypedNotice) {
     ctx.fBAK = false;
     EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::NotAsked);

@@ -102,6 +102,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "[S]\r\nk=5\r\nj=2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(IniWriteFile, KeepsTheModeWritesThroughALinkAndLeavesNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and symbolic links";
+#endif
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    dir.write("real/t.ini", "[S]\r\nk=1\r\n");
+    fs::permissions(dir.path() / "real/t.ini",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real/t.ini", dir.path() / "link.ini");
+    // An old fixed-name temporary file of another writer is not touched.
+    dir.write("real/t.ini.tmp", "other");
+
+    ASSERT_TRUE(iniWRITE("S", "k", "2", dir.folder() + "link.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.ini"));
+    EXPECT_EQ(dir.read("real/t.ini"), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(fs::status(dir.path() / "real/t.ini").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(dir.read("real/t.ini.tmp"), "other");
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(dir.path() / "real")) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
+}
+
 TEST(IniWriteFile, UnwritableFolderIsNotAnError) {
     test::TempDir dir;
     EXPECT_FALSE(iniWRITE("S", "k", "v", dir.folder() + "missing/t.ini"));

@@ -76,6 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"textHSPACING=2,75", "textHSPACING", "2"}, // Italian comma: cut at the comma
         ValueCase{"textHSPACING=", "textHSPACING", "2.75"}, ValueCase{"logoLEFT=  -3  ", "logoLEFT", "-3"},
         ValueCase{"logoLEFT=12mm", "logoLEFT", "11"},
+        // Beyond a float or beyond any page: the default, like text.
+        ValueCase{"logoLEFT=1e39", "logoLEFT", "11"}, ValueCase{"logoLEFT=-1e39", "logoLEFT", "11"},
+        ValueCase{"logoTOP=10001", "logoTOP", "7"}, ValueCase{"logoTOP=-20000", "logoTOP", "7"},
+        ValueCase{"logoTOP=10000", "logoTOP", "10000"}, ValueCase{"textFontSIZE=1e3", "textFontSIZE", "1000"},
         ValueCase{"textFontNAME=Helvetica", "textFontNAME", "Helvetica"},
         ValueCase{"textFontNAME=\" \"", "textFontNAME", " "},
         ValueCase{"bollBRIX2=", "bollBRIX2", "VIA DELLE INDUSTRIE 12"},

@@ -1,6 +1,8 @@
 #include "tests/pdf/pdf_fixtures.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace tuk::test {
 namespace {
@@ -21,6 +23,26 @@ TEST(PdfGeometry, MarginsChangedOnAnOpenPageSetItsFrame) {
     const std::string bytes = doc.finish();
     EXPECT_EQ(contentOf(bytes),
               "1 0 0 -1 28.346 799.48 cm \r0 0 539.307 756.961 re W n\r0 0 m 28.346 28.346 l\rS\r");
+}
+
+TEST(PdfGeometry, NumbersThatAreNotFiniteAreWrittenAsZeroAndReported) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double cases[][4] = {{inf, 1, 2, 3}, {1, -inf, 2, 3}, {1, 2, std::nan(""), 3}, {1, 2, 3, 1e300}};
+    for (const auto& c : cases) {
+        MemoryDoc doc;
+        doc.w.BeginPage();
+        doc.w.DrawLine(c[0], c[1], c[2], c[3], 0);
+        doc.w.EndPage();
+        EXPECT_EQ(doc.w.ErrNumber(), pdf::kErrOverflow);
+        const std::string content = contentOf(doc.finish());
+        EXPECT_EQ(content.find("inf"), std::string::npos) << content;
+        EXPECT_EQ(content.find("nan"), std::string::npos) << content;
+        EXPECT_NE(content.find(" m "), std::string::npos) << content;
+    }
+    MemoryDoc fine;
+    fine.w.DrawLine(1, 2, 3, 4, 0);
+    fine.finish();
+    EXPECT_EQ(fine.w.ErrNumber(), 0);
 }
 
 TEST(PdfGeometry, PaperSizesAndUserSize) {

@@ -1,3 +1,4 @@
+#include "common/fs_name.h"
 #include "common/text.h"
 #include "pdf/jpeg_info.h"
 #include "tests/pdf/pdf_fixtures.h"
@@ -95,6 +96,21 @@ TEST(PdfImages, OneObjectPerDistinctFileWhateverTheCase) {
     }
     EXPECT_EQ(placements, 6) << list.output;
     EXPECT_EQ(objects, (std::set<std::string>{"64x16 rgb #4", "32x16 gray #5"})) << list.output;
+}
+
+TEST(PdfImages, APictureOverTheSizeLimitIsRefusedUnread) {
+    TempDir dir;
+    const std::string big = saveFile(dir, "big.jpg", jpegClaiming(100, 50));
+    std::filesystem::resize_file(fsPath(big), (64u << 20) + 1); // sparse: a valid header, then nothing
+    for (int letter = 0; letter < 2; ++letter) {
+        MemoryDoc doc;
+        doc.w.BeginPage();
+        doc.w.DrawImage(big, 0, 0, 10, 10, 1, "", false);
+        EXPECT_EQ(doc.w.ErrNumber(), pdf::kErrTooLarge);
+        EXPECT_EQ(doc.w.ErrDescription(), "Immagine troppo grande - " + big);
+        const std::string bytes = doc.finish();
+        EXPECT_EQ(bytes.find("/DCTDecode"), std::string::npos);
+    }
 }
 
 TEST(PdfImages, UnusablePicturesAreRecordedAndNothingIsPlaced) {

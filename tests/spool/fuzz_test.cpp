@@ -3,6 +3,7 @@
 
 #include "reader_fixture.h"
 #include "spool/diffide_tree.h"
+#include "spool/line_reader.h"
 #include "spool/list_ops.h"
 #include "tools/spoolgen/spoolgen.h"
 
@@ -22,18 +23,27 @@ const Source kSources[] = {{"DI", "di_three_docs.txt"},      {"DI", "di_orphan_p
                            {"SA", "sa_two_docs.txt"},        {"PS", "ps_one_doc.txt"},
                            {"SA_ASC", "sa_asc_one_doc.txt"}, {"PS_ASC", "ps_asc_two_docs.txt"}};
 
-// Walks everything a view or composer reads.
+// Walks everything a view or composer reads and checks what must hold for any input: rows are not longer
+// than a spool line can make them, a row unticked stays unticked, a search stays within the rows.
 void touchAll(Model& m) {
-    size_t bytes = 0;
-    for (size_t i = 0; i < m.rowCount(); ++i)
-        bytes += m.rowText(i).size() + m.rowId(i).size();
+    for (size_t i = 0; i < m.rowCount(); ++i) {
+        EXPECT_LE(m.rowText(i).size(), kMaxLineBytes + 4096) << i;
+        EXPECT_LE(m.rowId(i).size(), kMaxLineBytes) << i;
+    }
     for (size_t n = 0; n < m.nodeCount(); ++n)
-        bytes += m.nodeText(n).size() + m.nodeKey(n).size() + m.nodePosition(n);
-    if (m.rowCount() > 0) tickRow(m, m.rowCount() / 2, false);
+        EXPECT_LE(m.nodeKey(n).size(), 64u) << n;
+    if (m.rowCount() > 0) {
+        const size_t middle = m.rowCount() / 2;
+        tickRow(m, middle, false);
+        EXPECT_FALSE(m.rowTicked(middle));
+    }
     if (m.nodeCount() > 0) tickNode(m, m.nodeCount() - 1, false);
     int position = 0;
-    cercaTESTO(m, 1, "x", position);
-    EXPECT_GE(bytes, 0u);
+    const std::optional<size_t> found = cercaTESTO(m, 1, "x", position);
+    if (found) {
+        EXPECT_GE(*found, 1u);
+        EXPECT_LE(*found, m.rowCount());
+    }
 }
 
 TEST(Fuzz, EveryCutAtEveryLineLoads) {

@@ -1,17 +1,26 @@
 // The load frame through the scripted operator: what the operator sees, what the model holds.
 
 #include "common/fs_name.h"
+#include "common/platform.h"
 #include "config/context.h"
 #include "config/layouts.h"
 #include "config/work_paths.h"
 #include "reader_fixture.h"
 #include "spool/dump.h"
+#include "spool/line_reader.h"
 #include "spool/load_frame.h"
 #include "tests/support/fake_operator.h"
 #include "tests/support/temp_dir.h"
 #include "tools/spoolgen/spoolgen.h"
 
+#include <atomic>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tuk::test {
 namespace {
@@ -127,12 +136,161 @@ TEST_F(LoadFrame, WrongTableWidthEndsTheApplication) {
     EXPECT_EQ(op.openCalls[0].filter, "Spool ASCII PROMEMORIA (PS ASC)|ps*.asc|Tutti i files|*.*|");
 }
 
+TEST_F(LoadFrame, AFileWithoutDocumentsIsToldAndNeitherEnabledNorComposed) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        LoadResult (*load)(Context&, Model&, bool, bool, const Composer&);
+    } cases[] = {{"DI_empty.txt", "", spoolLoadDI},
+                 {"solleciti9.spl",
+                  std::string("\x7f"
+                              "ELF\x02\x01\x00\x00\xff\xfe",
+                              10) +
+                      "\r\n",
+                  spoolLoadSA},
+                 {"NE_other.txt", readFixture("pr_two_docs.txt"), spoolLoadNE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        op.messages.clear();
+        op.commands.clear();
+        const std::string full = offer(c.name, c.bytes);
+        int composed = 0;
+        LoadResult r = c.load(ctx, model, true, true, [&](bool) { ++composed; });
+        EXPECT_EQ(r.status, LoadStatus::Loaded);
+        EXPECT_EQ(r.documents, 0);
+        EXPECT_EQ(composed, 0);
+        EXPECT_EQ(op.commands, std::vector<std::string>{""}); // the reset only
+        ASSERT_EQ(op.messages.size(), 1u);
+        EXPECT_EQ(op.messages[0].text, "Nessun documento trovato nel file:\r\n\r\n[" + full + "]");
+        EXPECT_EQ(ctx.status[1].text, "nessun documento");
+        EXPECT_FALSE(op.busy);
+    }
+}
+
 TEST_F(LoadFrame, MissingFileStopsWithoutHarm) {
     op.files.push_back({dir.folder() + "non_esiste.txt"});
     LoadResult r = spoolLoadNE(ctx, model, true, true, [](bool) { FAIL(); });
     EXPECT_EQ(r.status, LoadStatus::Unreadable);
     EXPECT_EQ(model.rowCount(), 0u);
     EXPECT_FALSE(op.messages.empty());
+}
+
+TEST_F(LoadFrame, APipeIsRefusedWithoutWaiting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "named pipes (mkfifo) and alarm() are POSIX only";
+#else
+    const std::string fifo = dir.folder() + "NE_pipe.txt";
+    ASSERT_EQ(mkfifo(fsPath(fifo).c_str(), 0600), 0);
+    op.files.push_back({fifo});
+    alarm(20); // a load that waits for a writer ends the test program instead of hanging it
+    LoadResult r = spoolLoadNE(ctx, model, true, true, [](bool) { FAIL(); });
+    alarm(0);
+    EXPECT_EQ(r.status, LoadStatus::Unreadable);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(op.messages[0].title, "Errore di lettura");
+    EXPECT_NE(op.messages[0].text.find("[" + fifo + "]"), std::string::npos);
+    EXPECT_EQ(model.rowCount(), 0u);
+#endif
+}
+
+// Shortens the spool to nothing at the first progress step of the load: the host rewriting the file.
+class TruncatingOperator : public FakeOperator {
+public:
+    std::string file;
+    bool done = false;
+    void showProgress(int minimum, int maximum, int value) override {
+        FakeOperator::showProgress(minimum, maximum, value);
+        if (value > 0 && !done) {
+            std::error_code ec;
+            std::filesystem::resize_file(fsPath(file), 0, ec);
+            done = !ec;
+        }
+    }
+};
+
+TEST_F(LoadFrame, ASpoolShortenedWhileItLoadsIsAReadErrorNotACrash) {
+    TruncatingOperator host;
+    Context c(dir.folder(), host, clock);
+    defineWorkPaths(c.paths);
+    c.paths.reset(c.settingsEnv());
+    host.file = dir.write("sollecitips1.spl",
+                          spoolgen::generate(spoolgen::Layout::PS, {.seed = 3, .documents = 300}));
+    host.files.push_back({host.file});
+    model.recipients.push_back({"old"});
+    LoadResult r = spoolLoadPS(c, model, true, true, [](bool) { FAIL(); });
+    ASSERT_TRUE(host.done);
+    EXPECT_EQ(r.status, LoadStatus::Unreadable);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].title, "Errore di lettura");
+    EXPECT_NE(host.messages[0].text.find("[" + host.file + "]"), std::string::npos);
+    EXPECT_EQ(model.rowCount(), 0u);
+    EXPECT_TRUE(model.recipients.empty());
+}
+
+TEST_F(LoadFrame, ASpoolRewrittenWhileItLoadsNeverCrashes) {
+    const std::string bytes = spoolgen::generate(spoolgen::Layout::PS, {.seed = 3, .documents = 400});
+    const std::string full = offer("sollecitips1.spl", bytes);
+    std::atomic<bool> stop{false};
+    std::thread host([&] {
+        // The host truncates the file and writes it again, over and over.
+        while (!stop) {
+            std::FILE* f = platform::openFile(full, "wb");
+            if (!f) continue;
+            std::fwrite(bytes.data(), 1, bytes.size() / 3, f);
+            std::fflush(f);
+            std::fwrite(bytes.data() + bytes.size() / 3, 1, bytes.size() - bytes.size() / 3, f);
+            std::fclose(f);
+        }
+    });
+    int unreadable = 0;
+    for (int load = 0; load < 60; ++load) {
+        op.files.push_back({full});
+        op.messages.clear();
+        Model m;
+        LoadResult r = spoolLoadPS(ctx, m, true, false);
+        if (r.status == LoadStatus::Unreadable && !op.messages.empty()) {
+            ++unreadable;
+            EXPECT_EQ(op.messages.back().title, "Errore di lettura");
+            EXPECT_EQ(m.rowCount(), 0u);
+        } else {
+            EXPECT_EQ(r.status, LoadStatus::Loaded);
+        }
+    }
+    stop = true;
+    host.join();
+    RecordProperty("unreadable", unreadable);
+}
+
+TEST_F(LoadFrame, OverlongLinesAreCutAndLogged) {
+    std::string bytes = readFixture("ps_one_doc.txt");
+    const size_t second = bytes.find('\n') + 1;
+    bytes.insert(second, std::string(200000, 'A') + "\r\n");
+    const std::string full = offer("sollecitips1.spl", bytes);
+    EXPECT_EQ(spoolLoadPS(ctx, model, true, false).status, LoadStatus::Loaded);
+    for (size_t i = 0; i < model.rowCount(); ++i)
+        EXPECT_LE(model.rowText(i).size(), kMaxLineBytes) << i;
+    int logged = 0;
+    for (const std::string& line : op.activity)
+        logged += line.ends_with("    spoolLoadPS: riga 2 tagliata a 65536 caratteri [" + full + "]");
+    EXPECT_EQ(logged, 1);
+}
+
+TEST_F(LoadFrame, AFileNameThatIsNotUtf8Opens) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names are UTF-16: no name holds undecoded bytes";
+#endif
+    // The name as a folder written by another system holds it: Latin-1 bytes, not UTF-8.
+    const std::filesystem::path raw = dir.path() / "NE_citt\xE0.txt";
+    { std::ofstream(raw, std::ios::binary) << readFixture("ne_two_docs.txt"); }
+    std::string chosen;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path() == raw) chosen = fromFsPath(e.path());
+    ASSERT_FALSE(chosen.empty());
+    op.files.push_back({chosen});
+    LoadResult r = spoolLoadNE(ctx, model, true, false);
+    EXPECT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_TRUE(op.messages.empty()) << op.messages.front().title;
+    EXPECT_EQ(ctx.status[2].text, "2");
 }
 
 TEST_F(LoadFrame, NewNotice) {

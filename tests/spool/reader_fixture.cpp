@@ -4,7 +4,9 @@
 #include "spool/dump.h"
 #include "tests/support/temp_dir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace tuk::test {
 
@@ -13,6 +15,10 @@ std::string fixturePath(std::string_view name) {
 }
 
 std::string readFixture(std::string_view name) {
+    // A missing fixture must fail the test, not read as an empty spool that every reader accepts.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fixturePath(name), ec))
+        throw std::runtime_error("missing fixture " + fixturePath(name));
     return readFile(fixturePath(name));
 }
 

@@ -44,6 +44,8 @@ public:
     std::vector<std::string> openedFolders;
     int drains = 0;
     bool ended = false;
+    int stopAfterChecks = -1; // answers "stop" from the check after this many (-1: never)
+    int stopChecks = 0;
 
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
     std::vector<std::string> openFiles(const std::string& filter, const std::string& title,
@@ -62,6 +64,7 @@ public:
     void showMode(int appMode) override { mode = appMode; }
     void showCommands(const std::string& kind) override { commands.push_back(kind); }
     void drainEvents() override { ++drains; }
+    bool stopRequested() override { return stopAfterChecks >= 0 && stopChecks++ >= stopAfterChecks; }
     void openFolder(const std::string& folder) override { openedFolders.push_back(folder); }
     void endApplication() override { ended = true; }
 };

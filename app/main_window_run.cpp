@@ -1,0 +1,72 @@
+// A reader or composer at work: the lists stay as the run found them, refused commands say so, and the
+// operator can stop a composition after the current document.
+
+#include "cell_editor.h"
+#include "list_views.h"
+#include "main_window.h"
+#include "qt_text.h"
+#include "status_bar.h"
+#include "tab_strip.h"
+
+#include <QApplication>
+
+namespace tuk::ui {
+
+void MainWindow::beginRun() {
+    running_ = true;
+    stop_ = false;
+    picTEXT_->hide(); // an open editor is dropped: the rows stay as they are during the run
+    views_->setLocked(true);
+    runNote_->clear();
+    stopButton_->setEnabled(true);
+    stopKey_->setEnabled(true);
+}
+
+void MainWindow::endRun() {
+    running_ = false;
+    flushStatus();
+    views_->setLocked(false);
+    stopKey_->setEnabled(false);
+    if (closeAfterRun_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainWindow::showPanelOneNote(const QString& text) {
+    flushStatus();
+    sBAR_->setPanelText(1, text);
+}
+
+void MainWindow::showRunNote(const QString& note) {
+    runNote_->setText(note);
+    const QString activity = qs(ctx_->status[1].text);
+    showPanelOneNote(activity.isEmpty() ? note : activity + " - " + note);
+}
+
+void MainWindow::refuseDuringRun() {
+    QApplication::beep();
+    QString note = QString::fromUtf8("comando non disponibile durante l'elaborazione");
+    if (closeAfterRun_) note += QString::fromUtf8("; la finestra si chiuderà al termine");
+    showRunNote(note);
+}
+
+void MainWindow::requestStop() {
+    if (!running_ || stop_) return;
+    stop_ = true;
+    stopButton_->setEnabled(false);
+    showRunNote(QString::fromUtf8("interruzione al termine del documento in corso\u2026"));
+}
+
+bool MainWindow::stopRequested() {
+    if (scripted_ && scripted_->stopRequested()) stop_ = true;
+    return stop_;
+}
+
+void MainWindow::showEmptyState() {
+    for (int panel : {1, 2, 3, 4, 8})
+        ctx_->setStatusText(panel, "");
+    ctx_->appMODE = 0;
+    ctx_->setStatusText(7, "...");
+    sBAR_->panel(7)->setToolTip("spool aperto");
+    tGEN_->setTabText(0, "dati");
+}
+
+} // namespace tuk::ui

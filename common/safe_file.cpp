@@ -1,0 +1,131 @@
+#include "common/safe_file.h"
+
+#include "common/fs_name.h"
+#include "common/platform.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tuk {
+
+namespace {
+
+constexpr std::string_view kPrefix = ".~tuk-";
+constexpr std::string_view kSuffix = ".tmp";
+
+bool allOf(std::string_view s, bool (*pred)(char)) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!pred(c)) return false;
+    return true;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isHex(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f');
+}
+
+// The process id in one of our names, or 0.
+long ownerOf(std::string_view name) {
+    if (!isSafeTempName(name)) return 0;
+    name.remove_prefix(kPrefix.size());
+    return std::strtol(std::string(name.substr(0, name.find('-'))).c_str(), nullptr, 10);
+}
+
+} // namespace
+
+std::filesystem::path safeTempName(const std::filesystem::path& finalFsName) {
+    static std::atomic<unsigned> counter{0};
+    char tail[48];
+    std::snprintf(tail, sizeof tail, "%ld-%x", static_cast<long>(platform::processId()),
+                  counter.fetch_add(1) + 1);
+    return finalFsName.parent_path() / (std::string(kPrefix) + tail + std::string(kSuffix));
+}
+
+bool isSafeTempName(std::string_view name) {
+    if (name.size() <= kPrefix.size() + kSuffix.size() || name.substr(0, kPrefix.size()) != kPrefix ||
+        name.substr(name.size() - kSuffix.size()) != kSuffix)
+        return false;
+    std::string_view middle = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    const size_t dash = middle.find('-');
+    return dash != std::string_view::npos && allOf(middle.substr(0, dash), isDigit) &&
+           allOf(middle.substr(dash + 1), isHex);
+}
+
+SafeFile::~SafeFile() {
+    discard();
+}
+
+bool SafeFile::open(std::string_view finalName) {
+    return openFsName(fsPath(finalName));
+}
+
+bool SafeFile::openFsName(const std::filesystem::path& finalFsName) {
+    discard();
+    final_ = finalFsName;
+    direct_ = platform::isSpecialFile(final_);
+    // A device or pipe is written as it is: it is never replaced by a file.
+    temp_ = direct_ ? final_ : safeTempName(final_);
+    file_ = direct_ ? platform::openForWriting(temp_) : platform::createNewFile(temp_);
+    if (!file_) return false;
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    good_ = true;
+    return true;
+}
+
+bool SafeFile::write(std::string_view bytes) {
+    if (!file_ || !good_) return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) good_ = false;
+    return good_;
+}
+
+bool SafeFile::setMode(unsigned mode) {
+    return file_ && platform::setFileMode(file_, mode);
+}
+
+bool SafeFile::commit() {
+    if (!file_) return false;
+    bool ok = good_ && std::fflush(file_) == 0 && !std::ferror(file_);
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (ok && !direct_) ok = platform::replaceFile(temp_, final_);
+    if (!ok && !direct_) platform::removeFile(temp_);
+    temp_.clear();
+    return ok;
+}
+
+void SafeFile::discard() {
+    if (!file_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    if (!direct_) platform::removeFile(temp_);
+    temp_.clear();
+}
+
+bool writeFileSafely(std::string_view finalName, std::string_view content) {
+    SafeFile f;
+    return f.open(finalName) && f.write(content) && f.commit();
+}
+
+int removeStaleTemps(std::string_view folder) {
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : fsPath(folder);
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec), end;
+    int removed = 0;
+    for (; !ec && it != end; it.increment(ec)) {
+        const long pid = ownerOf(fromFsPath(it->path().filename()));
+        // A process of that number still running may be writing it.
+        if (pid <= 0 || pid == platform::processId() || platform::processRunning(pid)) continue;
+        if (platform::removeFile(it->path())) ++removed;
+    }
+    return removed;
+}
+
+bool syncFolder(std::string_view folder) {
+    return platform::syncFolder(folder.empty() ? std::filesystem::path(".") : fsPath(folder));
+}
+
+} // namespace tuk

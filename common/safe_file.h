@@ -1,0 +1,55 @@
+#pragma once
+// Files written whole or not at all: the bytes go to a temporary name in the target's folder, and only a
+// complete file closed without error is renamed to its final name. A killed process leaves at most a
+// temporary file, which the next run in that folder removes. A final name that is a device or a pipe is
+// written in place.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tuk {
+
+class SafeFile {
+public:
+    SafeFile() = default;
+    ~SafeFile(); // an uncommitted file is removed
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+
+    // Creates the temporary file beside `finalName` (core text). False when the folder cannot take a new
+    // file.
+    bool open(std::string_view finalName);
+    bool openFsName(const std::filesystem::path& finalFsName);
+    bool write(std::string_view bytes);
+    // Flushes, closes and renames over the final name; false (and the temporary removed) on any error.
+    bool commit();
+    // Closes and removes the temporary file.
+    void discard();
+
+    bool isOpen() const { return file_ != nullptr; }
+    const std::filesystem::path& tempName() const { return temp_; }
+    // Gives the file the permission bits of `mode` before it is committed.
+    bool setMode(unsigned mode);
+
+private:
+    std::FILE* file_ = nullptr;
+    std::filesystem::path temp_, final_;
+    bool good_ = false;
+    bool direct_ = false; // the final name is a device or pipe, written in place
+};
+
+// Writes `content` to `finalName` through a SafeFile.
+bool writeFileSafely(std::string_view finalName, std::string_view content);
+
+// The file-system name of a temporary file for `finalFsName`, in the same folder.
+std::filesystem::path safeTempName(const std::filesystem::path& finalFsName);
+// True when `fileName` (no folder) is one of our temporary names.
+bool isSafeTempName(std::string_view fileName);
+// Removes the temporary files that processes no longer running left in `folder` (core text).
+int removeStaleTemps(std::string_view folder);
+// Makes the folder's entries (renames included) durable; false when the system refuses.
+bool syncFolder(std::string_view folder);
+
+} // namespace tuk
