@@ -88,8 +88,10 @@ cp -r "$bin"/__img "$bin"/__font "$bin"/*.ini "$home"/
 spool_dir="Z:$(pwd -P | tr / '\\')\\check\\spool\\"
 SPOOL_DIR="$spool_dir" awk '/^\[/ { section = $0 } section ~ /^\[DIFFIDE\]/ && /^pathSRC=/ { $0 = "pathSRC=" ENVIRON["SPOOL_DIR"] "\r" } { print }' \
     "$bin/Tuk_SpoolManager_BRIX_Percorsi.ini" >"$home/Tuk_SpoolManager_BRIX_Percorsi.ini"
-if ! "$wine" "$bin/tuk-spoolbatch.exe" --home "$home" --settings | tr -d '\r' |
-    grep -qxF "Tuk_SpoolManager_BRIX_Percorsi.DIFFIDE.pathSRC=$spool_dir"; then
+# Read whole before the search: grep -q stops reading at the first match, and a program whose output
+# cannot be written reports the failure.
+settings=$("$wine" "$bin/tuk-spoolbatch.exe" --home "$home" --settings | tr -d '\r' || true)
+if ! grep -qxF "Tuk_SpoolManager_BRIX_Percorsi.DIFFIDE.pathSRC=$spool_dir" <<<"$settings"; then
     echo "windows: the program folder \"$home\" does not give DIFFIDE.pathSRC=$spool_dir"
     failed=1
 fi
