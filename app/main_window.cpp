@@ -6,6 +6,7 @@
 #include "icons.h"
 #include "list_views.h"
 #include "notice_panel.h"
+#include "preview_pane.h"
 #include "qt_text.h"
 #include "search_panel.h"
 #include "status_bar.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(const QString& appPath, const QString& commandLine, QWidg
     buildPanels();
     wireCommands();
     wireLists();
+    new PreviewPane(this);
     client_->installEventFilter(this);
     resize(px(17100), px(9660) - menuBar()->sizeHint().height());
 }

@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 
@@ -37,6 +38,14 @@ const std::vector<Option>& options() {
          [](Arguments& a, const std::string& v) { a.date = v; }},
         {"--yes", "", "with --out: answer Yes to the archiving question",
          [](Arguments& a, const std::string&) { a.yes = true; }},
+        {"--preview", "N",
+         "write only the letter of the N-th document of the spool (1 is the first) into the PDF file --out "
+         "names; no CSV, run log or archiving",
+         [](Arguments& a, const std::string& v) {
+             char* end = nullptr;
+             const long long n = std::strtoll(v.c_str(), &end, 10);
+             a.preview = !v.empty() && *end == '\0' && n > 0 ? n : -1;
+         }},
     };
     return table;
 }
@@ -72,13 +81,22 @@ Arguments parseArguments(const std::vector<std::string>& args) {
         }
         found->apply(out, value);
     }
-    const bool compose = !out.out.empty();
-    if (!out.help && !out.settings && !out.dump && !compose) out.error = "nothing to do";
+    const bool compose = !out.out.empty() && out.preview == 0;
+    const bool preview = out.preview != 0;
+    if (!out.help && !out.settings && !out.dump && !compose && !preview) out.error = "nothing to do";
     if ((out.dump || compose) && out.kind.empty())
         out.error = out.dump ? "--dump needs --kind" : "--out needs --kind";
     if (out.dump && compose) out.error = "--dump and --out cannot be combined";
-    if (!compose && (out.all || out.yes || !out.date.empty()))
+    if (!compose && !preview && (out.all || out.yes || !out.date.empty()))
         out.error = "--all, --date and --yes need --out";
+    if (preview) {
+        if (out.preview < 0)
+            out.error = "--preview wants a document number from 1";
+        else if (out.out.empty() || out.kind.empty())
+            out.error = "--preview needs --kind and --out FILE.pdf";
+        else if (out.dump || out.all || out.yes)
+            out.error = "--preview cannot be combined with --dump, --all or --yes";
+    }
     return out;
 }
 
@@ -87,7 +105,9 @@ std::string usage() {
         "usage: tuk-spoolbatch --settings [--home DIR]\n"
         "       tuk-spoolbatch --kind KIND (--spool FILE | --new) --dump [--home DIR]\n"
         "       tuk-spoolbatch --kind KIND (--spool FILE | --new) --out DIR [--all] [--date DD/MM/YYYY]\n"
-        "                      [--yes] [--home DIR]\n";
+        "                      [--yes] [--home DIR]\n"
+        "       tuk-spoolbatch --kind KIND (--spool FILE | --new) --preview N --out FILE.pdf\n"
+        "                      [--date DD/MM/YYYY] [--home DIR]\n";
     for (const Option& o : options()) {
         std::string left = "  " + std::string(o.name);
         if (!o.valueName.empty()) left += " " + std::string(o.valueName);

@@ -19,6 +19,7 @@ struct Arguments {
     bool all = false;       // compose every document, whatever its tick
     std::string date;       // dd/mm/yyyy: the date of the documents
     bool yes = false;       // confirm the archiving question
+    long long preview = 0;  // above 0: write this document's letter (1-based) into the file --out names
 
     std::string error; // set when the command line cannot be used
 };

@@ -6,6 +6,7 @@
 #include "common/fs_name.h"
 #include "common/platform.h"
 #include "compose/compose_kind.h"
+#include "compose/single_document.h"
 #include "config/context.h"
 #include "config/startup_settings.h"
 #include "config/work_paths.h"
@@ -13,6 +14,7 @@
 #include "spool/load_frame.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 namespace {
@@ -98,6 +100,65 @@ int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments&
     return run.archiveFailed ? 1 : 0;
 }
 
+// Writes the file under a temporary name and renames it when complete.
+bool writeWholeFile(const std::string& name, const std::string& bytes) {
+    const fs::path target = fsPath(name);
+    fs::path temp = target;
+    temp += ".tmp";
+    std::error_code ec;
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        f.close();
+        if (!f) {
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (ec) fs::remove(temp, ec);
+    return !ec;
+}
+
+// Loads the spool of --kind and writes the letter of document --preview into the file --out, drawn as a
+// run draws it; prints the document's name.
+int previewSpool(Context& ctx, const batch::Arguments& args) {
+    SpoolKind kind;
+    if (!parseKind(args, kind)) return 2;
+    ctx.dtpDATA = ctx.clock.now();
+    if (!args.date.empty() && !parseDayMonthYear(args.date, ctx.dtpDATA)) {
+        std::cerr << "tuk-spoolbatch: --date wants dd/mm/yyyy, not " << args.date << "\n";
+        return 2;
+    }
+    Model model;
+    LoadResult r = args.newNotice ? spoolNewPR(ctx, model) : spoolLoad(ctx, model, kind, true, false);
+    if (r.status != LoadStatus::Loaded) {
+        if (r.status == LoadStatus::Cancelled) std::cerr << "tuk-spoolbatch: no spool file loaded\n";
+        return 1;
+    }
+    const size_t start = nthDocumentStart(model, static_cast<size_t>(args.preview));
+    if (start == std::string::npos) {
+        size_t documents = 0;
+        for (size_t i = 0; i < model.rowCount(); ++i)
+            documents += isDocumentStart(model.rowText(i)) ? 1 : 0;
+        std::cerr << "tuk-spoolbatch: --preview " << args.preview << ": the spool holds " << documents
+                  << (documents == 1 ? " document" : " documents") << " (1 is the first)\n";
+        return 1;
+    }
+    const LetterPreview letter = previewLetter(ctx, model, kind, start);
+    if (!letter.reason.empty()) {
+        std::cerr << "tuk-spoolbatch: document " << args.preview
+                  << " cannot be composed: " << batch::terminalText(letter.reason) << "\n";
+        return 1;
+    }
+    if (!writeWholeFile(args.out, letter.pdf)) {
+        std::cerr << "tuk-spoolbatch: cannot write " << args.out << "\n";
+        return 1;
+    }
+    std::cout << batch::terminalText(letter.title) << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -117,7 +178,7 @@ int main(int argc, char** argv) {
         answers.files.push_back(fromFsPath(fs::absolute(fs::path(args.spool), ec)));
     }
     answers.yes = args.yes;
-    if (!args.out.empty()) {
+    if (!args.out.empty() && args.preview == 0) {
         std::error_code ec;
         answers.folder = fromFsPath(fs::absolute(fs::path(args.out), ec));
     }
@@ -129,6 +190,7 @@ int main(int argc, char** argv) {
     if (!loadStartupSettings(ctx) || op.endRequested()) return 1;
     if (args.settings) printSettings(ctx);
     if (args.dump) return dumpSpool(ctx, args);
+    if (args.preview > 0) return previewSpool(ctx, args);
     if (!args.out.empty()) return composeSpool(ctx, op, args);
     return 0;
 }

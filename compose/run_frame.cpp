@@ -7,6 +7,7 @@
 #include "common/safe_file.h"
 #include "common/text.h"
 #include "compose/run_files.h"
+#include "compose/single_document.h"
 #include "config/archive.h"
 #include "config/context.h"
 #include "config/file_helpers.h"
@@ -187,8 +188,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         namesOfRun.insert(name);
 
         writer.BeginDoc(name);
-        composer.notes.begin(soloFILE(name));
-        composer.draw(writer);
+        drawDocument(composer, writer, soloFILE(name));
         if (!writer.EndDoc()) {
             failedFile = name;
             failure = writer.ErrDescription();
@@ -298,7 +298,7 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     const auto start = Stopwatch::now();
 
     pdf::pdfWRITER writer;
-    setupWriter(writer, W("Tuk® SPOOL MANAGER - PS BRIX ASCII SPOOL"));
+    setupWriter(writer, perRunDocTitle());
     writer.BeginDoc(pdfFile);
     if (writer.ErrNumber() != 0) {
         // The file could not be created: that is the error to show, not a font's.
@@ -308,10 +308,8 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
         finishRun(ctx, result);
         return result;
     }
-    writer.AddFont(ctx.appPATH + nativeSeparators(ctx.options.text("fontOCRB")), "myOCRA", true, 0);
-    if (writer.ErrNumber() != 0)
-        ctx.op.message(writer.ErrSource() + " - " + writer.ErrDescription(), "ERRORE!", Icon::Error);
-    composer.begin(writer);
+    if (const std::string error = beginRunWriter(ctx, writer, composer); !error.empty())
+        ctx.op.message(error, "ERRORE!", Icon::Error);
 
     const int rows = static_cast<int>(model.rowCount());
     ctx.setProgress(0, rows, 0);

@@ -34,5 +34,34 @@ TEST(BatchArguments, ParsesSwitchesAndValues) {
     EXPECT_TRUE(parseArguments({"--help"}).error.empty());
 }
 
+TEST(BatchArguments, PreviewWantsADocumentNumberAFileAndNoRunOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        long long preview;
+        std::string error;
+    } cases[] = {
+        {{"--kind", "DI", "--spool", "s", "--preview", "2", "--out", "p.pdf"}, 2, ""},
+        {{"--kind", "DI", "--spool", "s", "--preview=1", "--out", "p.pdf", "--date", "01/02/2026"}, 1, ""},
+        {{"--kind", "DI", "--preview", "0", "--out", "p.pdf"},
+         -1,
+         "--preview wants a document number from 1"},
+        {{"--kind", "DI", "--preview", "two", "--out", "p.pdf"},
+         -1,
+         "--preview wants a document number from 1"},
+        {{"--kind", "DI", "--preview", "2"}, 2, "--preview needs --kind and --out FILE.pdf"},
+        {{"--preview", "2", "--out", "p.pdf"}, 2, "--preview needs --kind and --out FILE.pdf"},
+        {{"--kind", "DI", "--preview", "2", "--out", "p.pdf", "--all"},
+         2,
+         "--preview cannot be combined with --dump, --all or --yes"},
+    };
+    for (const Case& c : cases) {
+        const Arguments a = parseArguments(c.args);
+        EXPECT_EQ(a.error, c.error) << c.args[2];
+        EXPECT_EQ(a.preview, c.preview) << c.args[2];
+    }
+    EXPECT_NE(usage().find("--preview N"), std::string::npos);
+    EXPECT_NE(usage().find("1 is the first"), std::string::npos);
+}
+
 } // namespace
 } // namespace tuk::batch
