@@ -88,9 +88,7 @@ cp -r "$bin"/__img "$bin"/__font "$bin"/*.ini "$home"/
 spool_dir="Z:$(pwd -P | tr / '\\')\\check\\spool\\"
 SPOOL_DIR="$spool_dir" awk '/^\[/ { section = $0 } section ~ /^\[DIFFIDE\]/ && /^pathSRC=/ { $0 = "pathSRC=" ENVIRON["SPOOL_DIR"] "\r" } { print }' \
     "$bin/Tuk_SpoolManager_BRIX_Percorsi.ini" >"$home/Tuk_SpoolManager_BRIX_Percorsi.ini"
-# Read whole before the search: grep -q stops reading at the first match, and a program whose output
-# cannot be written reports the failure.
-settings=$("$wine" "$bin/tuk-spoolbatch.exe" --home "$home" --settings | tr -d '\r' || true)
+settings=$("$wine" "$bin/tuk-spoolbatch.exe" --home "$home" --settings | tr -d '\r')
 if ! grep -qxF "Tuk_SpoolManager_BRIX_Percorsi.DIFFIDE.pathSRC=$spool_dir" <<<"$settings"; then
     echo "windows: the program folder \"$home\" does not give DIFFIDE.pathSRC=$spool_dir"
     failed=1
@@ -110,7 +108,7 @@ expect_file "check/out/DI NICOLÒ/DI_*_NICOLÒ-*.pdf"
 expect_file "check/out/SA NICOLÒ/SA_sollecitiÒ_*.pdf"
 if command -v pdftotext >/dev/null; then
     letter=$(compgen -G "check/out/DI NICOLÒ/DI_*_NICOLÒ-*.pdf" | head -n 1 || true)
-    if [[ -n "$letter" ]] && ! pdftotext "$letter" - | grep -q "NICOLÒ"; then
+    if [[ -n "$letter" ]] && ! grep -q "NICOLÒ" <<<"$(pdftotext "$letter" -)"; then
         echo "windows: $letter does not show NICOLÒ"
         failed=1
     fi
