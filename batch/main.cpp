@@ -52,6 +52,17 @@ bool parseKind(const batch::Arguments& args, SpoolKind& kind) {
     return false;
 }
 
+// The kind of --kind and the documents' date of --date (today without it); false after saying what is wrong.
+bool parseKindAndDate(Context& ctx, const batch::Arguments& args, SpoolKind& kind) {
+    if (!parseKind(args, kind)) return false;
+    ctx.dtpDATA = ctx.clock.now();
+    if (!args.date.empty() && !parseDayMonthYear(args.date, ctx.dtpDATA)) {
+        std::cerr << "tuk-spoolbatch: --date wants dd/mm/yyyy, not " << args.date << "\n";
+        return false;
+    }
+    return true;
+}
+
 // Loads the spool of --kind (the open dialog answered with --spool) and prints the model.
 int dumpSpool(Context& ctx, const batch::Arguments& args) {
     SpoolKind kind;
@@ -66,12 +77,7 @@ int dumpSpool(Context& ctx, const batch::Arguments& args) {
 // Loads and composes like "fai tutto", into --out; prints the closing status text.
 int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments& args) {
     SpoolKind kind;
-    if (!parseKind(args, kind)) return 2;
-    ctx.dtpDATA = ctx.clock.now();
-    if (!args.date.empty() && !parseDayMonthYear(args.date, ctx.dtpDATA)) {
-        std::cerr << "tuk-spoolbatch: --date wants dd/mm/yyyy, not " << args.date << "\n";
-        return 2;
-    }
+    if (!parseKindAndDate(ctx, args, kind)) return 2;
     std::error_code ec;
     fs::create_directories(fs::path(args.out), ec);
     std::string folder = fromFsPath(fs::absolute(fs::path(args.out), ec));
@@ -124,12 +130,7 @@ bool writeWholeFile(const std::string& name, const std::string& bytes) {
 // run draws it; prints the document's name.
 int previewSpool(Context& ctx, const batch::Arguments& args) {
     SpoolKind kind;
-    if (!parseKind(args, kind)) return 2;
-    ctx.dtpDATA = ctx.clock.now();
-    if (!args.date.empty() && !parseDayMonthYear(args.date, ctx.dtpDATA)) {
-        std::cerr << "tuk-spoolbatch: --date wants dd/mm/yyyy, not " << args.date << "\n";
-        return 2;
-    }
+    if (!parseKindAndDate(ctx, args, kind)) return 2;
     Model model;
     LoadResult r = args.newNotice ? spoolNewPR(ctx, model) : spoolLoad(ctx, model, kind, true, false);
     if (r.status != LoadStatus::Loaded) {

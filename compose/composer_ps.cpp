@@ -102,16 +102,7 @@ void PromemoriaComposer::row(pdf::pdfWRITER& writer, size_t index, bool processe
         return;
     }
     lines_.take(text, true);
-    const double pitch = 2 * lines_.spacing;
-    const int n = layout_.linesFor(writer, text);
-    const int page = page_;
-    y_ = layout_.place(y_, n, pitch, page_);
-    if (page_ != page) {
-        notes.note(LetterNote::AddedPage);
-        layout_.continuePage(writer, page_, std::max(pages_, page_));
-    }
-    layout_.drawLine(writer, y_, text, pitch, &notes);
-    y_ += pitch * n;
+    y_ = layout_.flowLine(writer, y_, text, 2 * lines_.spacing, page_, pages_, notes);
 }
 
 bool PromemoriaComposer::csvIncludes(size_t recipient) const {

@@ -78,16 +78,7 @@ void SollecitiComposer::row(pdf::pdfWRITER& writer, size_t index, bool processed
 
     if (slip_.take(text)) return; // the payment-code row is not printed
     if (!pageOpen_) return;       // rows after the end row: the page is closed
-    const double pitch = 2 * layout_.normalSpacing;
-    const int n = layout_.linesFor(writer, text);
-    const int page = page_;
-    y_ = layout_.place(y_, n, pitch, page_);
-    if (page_ != page) {
-        notes.note(LetterNote::AddedPage);
-        layout_.continuePage(writer, page_, std::max(pages_, page_));
-    }
-    layout_.drawLine(writer, y_, text, pitch, &notes);
-    y_ += pitch * n;
+    y_ = layout_.flowLine(writer, y_, text, 2 * layout_.normalSpacing, page_, pages_, notes);
 }
 
 int SollecitiComposer::pagesFrom(pdf::pdfWRITER& writer, size_t start) const {

@@ -1,9 +1,12 @@
 #include "compose/line_letter.h"
 
+#include "compose/letter_notes.h"
 #include "compose/page_flow.h"
 #include "config/settings.h"
 #include "pdf/writer.h"
 #include "spool/model.h"
+
+#include <algorithm>
 
 namespace tuk {
 
@@ -84,6 +87,19 @@ void LineLetterLayout::continuePage(pdf::pdfWRITER& writer, int page, int pages)
     beginLetterPage(writer);
     writer.setFONT(fontName, fontSize, kBold, 0);
     writer.DrawText(textLeft, textTop, pageLabel(page, pages), kLeft);
+}
+
+double LineLetterLayout::flowLine(pdf::pdfWRITER& writer, double y, std::string_view text, double pitch,
+                                  int& page, int pages, LetterNotes& notes) const {
+    const int n = linesFor(writer, text);
+    const int before = page;
+    y = place(y, n, pitch, page);
+    if (page != before) {
+        notes.note(LetterNote::AddedPage);
+        continuePage(writer, page, std::max(pages, page));
+    }
+    drawLine(writer, y, text, pitch, &notes);
+    return y + pitch * n;
 }
 
 } // namespace tuk

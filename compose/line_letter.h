@@ -41,6 +41,10 @@ struct LineLetterLayout {
     // Ends the current page with its label and starts continuation page `page` of `pages` with the same
     // pictures and its label.
     void continuePage(pdf::pdfWRITER& writer, int page, int pages) const;
+    // One spool line of a letter of `pages` pages drawn at y, or on a continuation page (page counted up,
+    // the added page noted); returns the y of the line after it.
+    double flowLine(pdf::pdfWRITER& writer, double y, std::string_view text, double pitch, int& page,
+                    int pages, LetterNotes& notes) const;
 };
 
 // The usable area of a line letter: baselines down to kLineBottom, text up to kLineRight.
