@@ -4,7 +4,7 @@ BUILD := build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build test demo bench sanitize fuzz clean format
+.PHONY: all setup configure build test demo bench sanitize fuzz clean format windows
 
 all: build
 
@@ -42,3 +42,12 @@ format:
 
 clean:
 	rm -rf $(BUILD)
+
+# The core, tuk-spoolbatch, tuk-spoolgen and the core's tests cross-built for Windows into build-windows/,
+# then the tests and a composition of every kind run under Wine.
+windows:
+	@scripts/setup.sh windows
+	@cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+		-DTUK_DEFLATE=zlib -DTUK_BUILD_APP=OFF -DTUK_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-windows -j $(JOBS)
+	@scripts/windows_check.sh build-windows

@@ -5,6 +5,7 @@
 #include "single_instance.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 
 int main(int argc, char** argv) {
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
 
     QStringList arguments = app.arguments();
     arguments.removeFirst();
-    tuk::ui::MainWindow window(QCoreApplication::applicationDirPath(), arguments.join(' '));
+    tuk::ui::MainWindow window(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()),
+                               arguments.join(' '));
     if (!window.startup()) return 1;
     return app.exec();
 }

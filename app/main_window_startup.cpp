@@ -33,7 +33,8 @@ constexpr int kMargin = 75; // twips
 } // namespace
 
 bool MainWindow::startup() {
-    ctx_->desktopFolder = cp(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    ctx_->desktopFolder =
+        cp(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
     if (!loadStartupSettings(*ctx_) || endRequested_) return false;
     applyArchiveChecks();
 

@@ -4,6 +4,7 @@
 #include "batch/batch_operator.h"
 #include "common/format.h"
 #include "common/fs_name.h"
+#include "common/platform.h"
 #include "compose/compose_kind.h"
 #include "compose/single_document.h"
 #include "config/context.h"
@@ -23,10 +24,9 @@ using namespace tuk;
 
 std::string programFolder(const batch::Arguments& args, const char* argv0) {
     std::error_code ec;
-    if (!args.home.empty()) return fromFsPath(fs::absolute(args.home, ec));
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = fs::absolute(argv0, ec);
-    return fromFsPath(exe.parent_path());
+    if (!args.home.empty()) return fromFsPath(fs::absolute(fsPath(args.home), ec));
+    std::string folder = platform::executableFolder();
+    return folder.empty() ? fromFsPath(fs::absolute(argv0, ec).parent_path()) : folder;
 }
 
 void printSettings(const Context& ctx) {
@@ -163,7 +163,7 @@ int previewSpool(Context& ctx, const batch::Arguments& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    batch::Arguments args = batch::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    batch::Arguments args = batch::parseArguments(platform::arguments(argc, argv));
     if (args.help) {
         std::cout << batch::usage();
         return 0;

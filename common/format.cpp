@@ -1,5 +1,7 @@
 #include "format.h"
 
+#include "platform.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -185,7 +187,7 @@ DateTime SystemClock::now() const {
     auto tp = std::chrono::system_clock::now();
     std::time_t tt = std::chrono::system_clock::to_time_t(tp);
     std::tm tm{};
-    localtime_r(&tt, &tm);
+    platform::localTime(tt, tm);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(tp.time_since_epoch()).count() % 1000;
     return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,          tm.tm_hour,
                     tm.tm_min,         tm.tm_sec,     static_cast<int>(ms)};

@@ -8,7 +8,11 @@
 namespace tuk {
 
 // The platform's folder separator, as the core writes it at the end of a folder name.
+#ifdef _WIN32
+inline constexpr char kSep = '\\';
+#else
 inline constexpr char kSep = '/';
+#endif
 
 // The file-system name of a core name. A part that exists on disk only as its own bytes (a name that
 // fromFsPath took from a folder whose entries are not UTF-8) is used as those bytes.

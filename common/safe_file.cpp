@@ -1,16 +1,11 @@
 #include "common/safe_file.h"
 
 #include "common/fs_name.h"
+#include "common/platform.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tuk {
 
@@ -18,11 +13,6 @@ namespace {
 
 constexpr std::string_view kPrefix = ".~tuk-";
 constexpr std::string_view kSuffix = ".tmp";
-
-std::string folderOf(const std::string& fsName) {
-    const size_t at = fsName.rfind('/');
-    return at == std::string::npos ? std::string() : fsName.substr(0, at + 1);
-}
 
 bool allOf(std::string_view s, bool (*pred)(char)) {
     if (s.empty()) return false;
@@ -47,11 +37,12 @@ long ownerOf(std::string_view name) {
 
 } // namespace
 
-std::string safeTempName(const std::string& finalFsName) {
+std::filesystem::path safeTempName(const std::filesystem::path& finalFsName) {
     static std::atomic<unsigned> counter{0};
     char tail[48];
-    std::snprintf(tail, sizeof tail, "%ld-%x", static_cast<long>(getpid()), counter.fetch_add(1) + 1);
-    return folderOf(finalFsName) + std::string(kPrefix) + tail + std::string(kSuffix);
+    std::snprintf(tail, sizeof tail, "%ld-%x", static_cast<long>(platform::processId()),
+                  counter.fetch_add(1) + 1);
+    return finalFsName.parent_path() / (std::string(kPrefix) + tail + std::string(kSuffix));
 }
 
 bool isSafeTempName(std::string_view name) {
@@ -69,25 +60,17 @@ SafeFile::~SafeFile() {
 }
 
 bool SafeFile::open(std::string_view finalName) {
-    return openFsName(fsPath(finalName).native());
+    return openFsName(fsPath(finalName));
 }
 
-bool SafeFile::openFsName(const std::string& finalFsName) {
+bool SafeFile::openFsName(const std::filesystem::path& finalFsName) {
     discard();
     final_ = finalFsName;
-    struct stat st {};
-    direct_ = ::stat(final_.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    direct_ = platform::isSpecialFile(final_);
     // A device or pipe is written as it is: it is never replaced by a file.
     temp_ = direct_ ? final_ : safeTempName(final_);
-    const int fd = direct_ ? ::open(temp_.c_str(), O_WRONLY | O_CLOEXEC)
-                           : ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-        ::close(fd);
-        if (!direct_) ::unlink(temp_.c_str());
-        return false;
-    }
+    file_ = direct_ ? platform::openForWriting(temp_) : platform::createNewFile(temp_);
+    if (!file_) return false;
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
     good_ = true;
     return true;
@@ -100,7 +83,7 @@ bool SafeFile::write(std::string_view bytes) {
 }
 
 bool SafeFile::setMode(unsigned mode) {
-    return file_ && fchmod(fileno(file_), static_cast<mode_t>(mode & 07777)) == 0;
+    return file_ && platform::setFileMode(file_, mode);
 }
 
 bool SafeFile::commit() {
@@ -108,8 +91,8 @@ bool SafeFile::commit() {
     bool ok = good_ && std::fflush(file_) == 0 && !std::ferror(file_);
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (ok && !direct_) ok = std::rename(temp_.c_str(), final_.c_str()) == 0;
-    if (!ok && !direct_) ::unlink(temp_.c_str());
+    if (ok && !direct_) ok = platform::replaceFile(temp_, final_);
+    if (!ok && !direct_) platform::removeFile(temp_);
     temp_.clear();
     return ok;
 }
@@ -118,7 +101,7 @@ void SafeFile::discard() {
     if (!file_) return;
     std::fclose(file_);
     file_ = nullptr;
-    if (!direct_) ::unlink(temp_.c_str());
+    if (!direct_) platform::removeFile(temp_);
     temp_.clear();
 }
 
@@ -128,31 +111,21 @@ bool writeFileSafely(std::string_view finalName, std::string_view content) {
 }
 
 int removeStaleTemps(std::string_view folder) {
-    const std::string dir = fsPath(folder).native();
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return 0;
-    std::string base = dir;
-    if (!base.empty() && base.back() != '/') base += '/';
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : fsPath(folder);
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec), end;
     int removed = 0;
-    while (dirent* e = readdir(d)) {
-        const long pid = ownerOf(e->d_name);
-        if (pid <= 0) continue;
+    for (; !ec && it != end; it.increment(ec)) {
+        const long pid = ownerOf(fromFsPath(it->path().filename()));
         // A process of that number still running may be writing it.
-        if (pid == static_cast<long>(getpid()) || (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
-            continue;
-        if (::unlink((base + e->d_name).c_str()) == 0) ++removed;
+        if (pid <= 0 || pid == platform::processId() || platform::processRunning(pid)) continue;
+        if (platform::removeFile(it->path())) ++removed;
     }
-    closedir(d);
     return removed;
 }
 
 bool syncFolder(std::string_view folder) {
-    const std::string dir = fsPath(folder).native();
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return platform::syncFolder(folder.empty() ? std::filesystem::path(".") : fsPath(folder));
 }
 
 } // namespace tuk

@@ -5,6 +5,7 @@
 // written in place.
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,7 @@ public:
     // Creates the temporary file beside `finalName` (core text). False when the folder cannot take a new
     // file.
     bool open(std::string_view finalName);
-    bool openFsName(const std::string& finalFsName);
+    bool openFsName(const std::filesystem::path& finalFsName);
     bool write(std::string_view bytes);
     // Flushes, closes and renames over the final name; false (and the temporary removed) on any error.
     bool commit();
@@ -28,13 +29,13 @@ public:
     void discard();
 
     bool isOpen() const { return file_ != nullptr; }
-    const std::string& tempName() const { return temp_; } // file-system name
+    const std::filesystem::path& tempName() const { return temp_; }
     // Gives the file the permission bits of `mode` before it is committed.
     bool setMode(unsigned mode);
 
 private:
     std::FILE* file_ = nullptr;
-    std::string temp_, final_; // file-system names
+    std::filesystem::path temp_, final_;
     bool good_ = false;
     bool direct_ = false; // the final name is a device or pipe, written in place
 };
@@ -43,7 +44,7 @@ private:
 bool writeFileSafely(std::string_view finalName, std::string_view content);
 
 // The file-system name of a temporary file for `finalFsName`, in the same folder.
-std::string safeTempName(const std::string& finalFsName);
+std::filesystem::path safeTempName(const std::filesystem::path& finalFsName);
 // True when `fileName` (no folder) is one of our temporary names.
 bool isSafeTempName(std::string_view fileName);
 // Removes the temporary files that processes no longer running left in `folder` (core text).

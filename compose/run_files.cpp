@@ -3,6 +3,7 @@
 #include "common/cp1252.h"
 #include "common/fs_name.h"
 #include "common/operator.h"
+#include "common/platform.h"
 #include "common/safe_file.h"
 #include "config/context.h"
 #include "config/file_helpers.h"
@@ -10,7 +11,6 @@
 
 #include <climits>
 #include <filesystem>
-#include <unistd.h>
 
 namespace tuk {
 
@@ -73,7 +73,7 @@ bool prepareRunFolder(Context& ctx, const std::string& folder) {
         ctx.setStatusText(1, W("lavoro interrotto: la cartella non esiste"));
         return false;
     }
-    if (::access(fsPath(folder).c_str(), W_OK | X_OK) != 0) {
+    if (!platform::folderWritable(fsPath(folder))) {
         ctx.logWRITE("    pdfSTAMPA la cartella non accetta file [" + folder + "]");
         ctx.op.message(W("Impossibile scrivere nella cartella per i PDF elaborati:") + where,
                        "Cartella non scrivibile", Icon::Error);

@@ -3,6 +3,7 @@
 #include "common/format.h"
 #include "common/fs_name.h"
 #include "common/operator.h"
+#include "common/platform.h"
 
 #include <cstdio>
 
@@ -12,7 +13,7 @@ void ActivityLog::logWRITE(std::string_view text) {
     const std::string shown = formatDateTime(clock_.now(), "hh:mm:ss") + " " + std::string(text);
     op_.showActivity(shown);
     const std::string line = shown + "\r\n";
-    if (FILE* f = std::fopen(fsPath(file_).c_str(), "ab")) {
+    if (FILE* f = platform::openFile(file_, "ab")) {
         std::fwrite(line.data(), 1, line.size(), f);
         std::fclose(f);
     }

@@ -35,7 +35,7 @@ bool sameBytes(const fs::path& x, const fs::path& y) {
 bool copyVerified(const fs::path& from, const fs::path& to) {
     std::ifstream in(from, std::ios::binary);
     SafeFile out;
-    if (!in || !out.openFsName(to.native())) return false;
+    if (!in || !out.openFsName(to)) return false;
     std::string buf(1 << 16, '\0');
     while (in) {
         in.read(buf.data(), static_cast<std::streamsize>(buf.size()));

@@ -3,9 +3,9 @@
 #include "common/format.h"
 #include "common/fs_name.h"
 #include "common/operator.h"
+#include "common/platform.h"
 #include "common/text.h"
 
-#include <fnmatch.h>
 #include <fstream>
 
 namespace tuk {
@@ -19,7 +19,7 @@ bool hasWildcards(std::string_view s) {
 }
 
 bool isHidden(const fs::path& p) {
-    std::string n = p.filename().string();
+    std::string n = fromFsPath(p.filename());
     return !n.empty() && n[0] == '.';
 }
 
@@ -35,10 +35,10 @@ bool fileESISTE(std::string_view name, int) {
     }
     fs::path p = fsPath(clean);
     fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    std::string pattern = p.filename().string();
+    std::string pattern = fromFsPath(p.filename());
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec) || isHidden(it->path())) continue;
-        if (fnmatch(pattern.c_str(), it->path().filename().string().c_str(), 0) == 0) return true;
+        if (platform::nameMatches(pattern, fromFsPath(it->path().filename()))) return true;
     }
     return false;
 }

@@ -2,13 +2,12 @@
 
 #include "common/fs_name.h"
 #include "common/operator.h"
+#include "common/platform.h"
 #include "common/safe_file.h"
 #include "common/text.h"
 
-#include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace tuk {
 
@@ -65,14 +64,12 @@ bool keyLine(std::string_view line, std::string_view& key, std::string_view& val
 // Replaces the file's contents through a temporary file. A symbolic link stays a link: its target is
 // written. The file keeps its permissions.
 bool replaceFileKeepingMode(std::string_view file, std::string_view content) {
-    std::string target = fsPath(file).native();
-    char resolved[PATH_MAX];
-    struct stat st {};
-    const bool existed = ::stat(target.c_str(), &st) == 0;
-    if (existed && ::realpath(target.c_str(), resolved)) target = resolved;
+    std::filesystem::path target = fsPath(file);
+    unsigned mode = 0;
+    const bool existed = platform::fileMode(target, mode, target);
     SafeFile f;
     if (!f.openFsName(target)) return false;
-    if (existed && !f.setMode(st.st_mode)) return false;
+    if (existed && !f.setMode(mode)) return false;
     return f.write(content) && f.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/fs_name.h"
 #include "common/operator.h"
+#include "common/platform.h"
 #include "common/text.h"
 #include "config/context.h"
 #include "config/file_helpers.h"
@@ -86,6 +87,8 @@ void readWorkPaths(Context& ctx) {
 }
 
 std::string desktopFolder() {
+    if (std::string known = platform::knownDesktopFolder(); !known.empty())
+        return withoutTrailingSeparator(known);
     std::string home = envText("HOME");
     std::string desktop = envText("XDG_DESKTOP_DIR");
     if (desktop.empty() && !home.empty()) desktop = userDirsDesktop(home);

@@ -1,35 +1,11 @@
 #include "pdf/filters.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <libdeflate.h>
-#include <memory>
-#include <stdexcept>
 #include <unordered_map>
-#include <vector>
 
 namespace tuk::pdf {
 
 namespace {
-
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
-
-// The writer's search levels mapped to libdeflate levels of comparable effort.
-constexpr std::array<int, 6> kLibraryLevel = {1, 3, 5, 6, 8, 9};
-
-libdeflate_compressor* compressorFor(int searchLevel) {
-    thread_local std::array<Compressor, kLibraryLevel.size()> cache;
-    const size_t index = static_cast<size_t>(std::clamp(searchLevel, 0, 5));
-    if (!cache[index]) {
-        cache[index].reset(libdeflate_alloc_compressor(kLibraryLevel[index]));
-        if (!cache[index]) throw std::bad_alloc();
-    }
-    return cache[index].get();
-}
 
 class BitWriter {
 public:
@@ -81,16 +57,6 @@ std::string runLengthEncode(std::string_view data) {
     }
     out += static_cast<char>(128);
     return out;
-}
-
-std::string_view flateEncodeView(std::string_view data, int searchLevel) {
-    libdeflate_compressor* c = compressorFor(searchLevel);
-    // A fresh buffer would be allocated and cleared for every stream.
-    thread_local std::vector<char> scratch;
-    const size_t bound = libdeflate_zlib_compress_bound(c, data.size());
-    if (scratch.size() < bound) scratch.resize(bound);
-    const size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), scratch.data(), bound);
-    return {scratch.data(), n};
 }
 
 std::string flateEncode(std::string_view data, int searchLevel) {

@@ -1,10 +1,11 @@
 #include "pdf/image_cache.h"
 
 #include "common/fs_name.h"
+#include "common/platform.h"
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
-#include <sys/stat.h>
 #include <unordered_map>
 
 namespace tuk::pdf {
@@ -38,7 +39,7 @@ Cache& cache() {
 
 // Reads exactly `size` bytes; false when the file is shorter, longer or unreadable.
 bool readExactly(const std::string& name, long long size, std::string& out) {
-    std::FILE* f = std::fopen(fsPath(name).c_str(), "rb");
+    std::FILE* f = platform::openFile(name, "rb");
     if (!f) return false;
     out.resize(static_cast<size_t>(size));
     bool ok = std::fread(out.data(), 1, out.size(), f) == out.size() && std::fgetc(f) == EOF;
@@ -66,19 +67,27 @@ std::shared_ptr<const CachedPicture> readPicture(const std::string& name, const 
 
 std::shared_ptr<const CachedPicture> loadJpegFile(std::string_view cp1252Name) {
     const std::string name(cp1252Name);
-    struct stat st {};
-    if (name.empty() || ::stat(fsPath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::error_code sizeError, timeError;
+    const std::filesystem::path path = fsPath(name);
+    const auto size = name.empty() ? 0 : std::filesystem::file_size(path, sizeError);
+    const auto time =
+        name.empty() ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, timeError);
+    if (name.empty() || sizeError || timeError || !std::filesystem::is_regular_file(path, sizeError)) {
         auto missing = std::make_shared<CachedPicture>();
         missing->status = PictureStatus::NotFound;
         return missing;
     }
-    if (st.st_size > kMaxPictureBytes) {
+    if (static_cast<long long>(size) > kMaxPictureBytes) {
         auto large = std::make_shared<CachedPicture>();
         large->status = PictureStatus::TooLarge;
         return large;
     }
-    const Stamp stamp{static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
-                      static_cast<long long>(st.st_mtim.tv_nsec)};
+    const auto sinceEpoch = time.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+    const Stamp stamp{
+        static_cast<long long>(size), static_cast<long long>(seconds.count()),
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds).count())};
 
     Cache& c = cache();
     {

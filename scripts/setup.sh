@@ -11,6 +11,14 @@ packages=(
     xvfb xauth
     clang libclang-rt-14-dev
 )
+# `scripts/setup.sh windows`: the cross compiler and Wine for `make windows` only.
+if [[ "${1:-}" == windows ]]; then
+    packages=(
+        cmake googletest
+        g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+        wine64
+    )
+fi
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

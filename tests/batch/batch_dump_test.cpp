@@ -1,4 +1,5 @@
 // tuk-spoolbatch --dump: the model of a load printed one record a line, through the same load frame.
+#include "common/cp1252.h"
 #include "common/text.h"
 #include "support/temp_dir.h"
 #include "tools/spoolgen/spoolgen.h"
@@ -51,9 +52,10 @@ TEST_F(BatchDump, HandWrittenSpoolGivesItsRecordsThenStatusAndMode) {
 }
 
 TEST_F(BatchDump, GeneratedDiffideHasTreeAndCount) {
+    // A spool name beyond ASCII, given on the command line in the terminal's UTF-8.
     std::string spool =
-        dir.write("DI_gen.txt", spoolgen::generate(spoolgen::Layout::DI, {.seed = 11, .documents = 7}));
-    DumpRun r = dump("DI", "--spool " + quoted(spool));
+        dir.write(W("DI_CANTÙ.txt"), spoolgen::generate(spoolgen::Layout::DI, {.seed = 11, .documents = 7}));
+    DumpRun r = dump("DI", "--spool " + quoted(cp1252ToUtf8(spool)));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> lines = split(r.out, "\n");
     size_t documents = 0, recipients = 0;

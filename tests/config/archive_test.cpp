@@ -1,12 +1,16 @@
+#include "common/fs_name.h"
 #include "config/archive.h"
 #include "config/context.h"
 #include "support/fake_operator.h"
 #include "support/temp_dir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace tuk {
 namespace {
@@ -65,7 +69,7 @@ TEST_F(ArchiveFixture, AskingAndAnsweringNoLeavesEverythingAsItWas) {
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].title, "Vuoi spostare il file?");
     EXPECT_EQ(op.messages[0].text,
-              "Vuoi archiviare il file\r\n\r\n[" + dir.folder() + "in/]\r\n[solleciti1.spl]");
+              "Vuoi archiviare il file\r\n\r\n[" + dir.folder() + "in" + kSep + "]\r\n[solleciti1.spl]");
     EXPECT_EQ(op.messages[0].buttons, Buttons::YesNo);
     EXPECT_TRUE(fs::exists(spool));
     EXPECT_TRUE(op.alarmHistory.empty());
@@ -99,6 +103,20 @@ TEST_F(ArchiveFixture, AFailedCopyKeepsTheSourceAndIsReported) {
     EXPECT_EQ(op.alarmHistory, (std::vector<bool>{true, false}));
 }
 
+#ifdef _WIN32
+// Makes a file undeletable for the length of a test: Windows refuses to delete a file held open.
+class Undeletable {
+public:
+    Undeletable(const fs::path& file) : open_(_wfopen(file.c_str(), L"rb")) {}
+    ~Undeletable() {
+        if (open_) std::fclose(open_);
+    }
+    bool ok() const { return open_ != nullptr; }
+
+private:
+    std::FILE* open_;
+};
+#else
 // Makes a file undeletable for the length of a test: read-only folder for a user, immutable attribute for
 // root.
 class Undeletable {
@@ -124,6 +142,7 @@ private:
     fs::path file_;
     bool immutable_ = false, ok_ = false;
 };
+#endif
 
 TEST_F(ArchiveFixture, AnUndeletableSourceAfterAGoodCopyKeepsBothAndIsReported) {
     fs::create_directories(dir.path() / "in" / "_archivio");

@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniWriteFile, KeepsTheModeWritesThroughALinkAndLeavesNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and symbolic links";
+#endif
     namespace fs = std::filesystem;
     test::TempDir dir;
     dir.write("real/t.ini", "[S]\r\nk=1\r\n");

@@ -108,7 +108,7 @@ TEST_F(LayoutFiles, DefaultsOfTheThreeKinds) {
     dir.write(kNegoziazioniFile, "[negoziazioni]\r\n");
     dir.write(kPreavvisiFile, "[Preavvisi]\r\n");
     ASSERT_TRUE(readLayoutDIFFIDE(ctx) && readLayoutNEGOZIAZIONI(ctx) && readLayoutPREAVVISI(ctx));
-    const std::string img = dir.folder() + "__img/";
+    const std::string img = path("__img/");
     struct Case {
         const SettingsGroup& group;
         const char* key;
@@ -194,7 +194,8 @@ TEST_F(LayoutFiles, PicturesMustExistAndComeFromTheirSection) {
         {{"[Diffide]", "intA01=__img\\missing.jpg"},
          "intA01",
          path("__img/BRIX_Spool_Head_BANN_AvvTOLVEN.jpg")},
-        {{"[Diffide]", "intA02=__img/firma.jpg"}, "intA02", firma},
+        // "/" is kept as written: Windows takes it as a separator too.
+        {{"[Diffide]", "intA02=__img/firma.jpg"}, "intA02", dir.folder() + "__img/firma.jpg"},
     };
     for (const Case& c : cases) {
         dir.write(kDiffideFile, test::iniText(c.lines));

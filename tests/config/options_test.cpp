@@ -19,7 +19,7 @@ struct MainOptions : test::SettingsFixture {
 
 TEST_F(MainOptions, SectionAloneGivesEveryDefaultAndBothArchiveItemsOff) {
     ASSERT_TRUE(readWith({}));
-    const std::string img = dir.folder() + "__img/";
+    const std::string img = path("__img/");
     const std::vector<std::string> expected = {
         "Tuk_SpoolManager_BRIX.Opzioni.headLOGO=" + img + "BRIX_Spool_Head_BANN.jpg",
         "Tuk_SpoolManager_BRIX.Opzioni.headLOGO2=",

@@ -2,6 +2,7 @@
 // A program folder in a temporary directory with a context over it, for the settings tests.
 
 #include "common/cp1252.h"
+#include "common/fs_name.h"
 #include "common/text.h"
 #include "config/context.h"
 #include "support/fake_operator.h"
@@ -38,7 +39,13 @@ struct ProgramFolder {
     std::string writeIni(std::string_view name, std::initializer_list<std::string_view> lines) {
         return dir.write(name, iniText(lines));
     }
-    std::string path(std::string_view relative) const { return dir.folder() + std::string(relative); }
+    // A name in the program folder; "/" in `relative` is the platform's separator.
+    std::string path(std::string_view relative) const {
+        std::string name = dir.folder() + std::string(relative);
+        for (size_t i = name.size() - relative.size(); i < name.size(); ++i)
+            if (name[i] == '/') name[i] = kSep;
+        return name;
+    }
 };
 
 struct SettingsFixture : ::testing::Test, ProgramFolder {};

@@ -1,6 +1,7 @@
 // The load frame through the scripted operator: what the operator sees, what the model holds.
 
 #include "common/fs_name.h"
+#include "common/platform.h"
 #include "config/context.h"
 #include "config/layouts.h"
 #include "config/work_paths.h"
@@ -15,9 +16,11 @@
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <thread>
+#ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace tuk::test {
 namespace {
@@ -69,7 +72,7 @@ TEST_F(LoadFrame, NegoziazioniLoadShowsCaptionPanelsAndMode) {
     EXPECT_EQ(ctx.status[7].text, "NEGOZIAZIONI");
     EXPECT_EQ(ctx.appMODE, 8);
     EXPECT_EQ(ctx.lblSrcFILE, "NE_test.txt");
-    EXPECT_EQ(ctx.lblSrcPATH + "/", dir.folder());
+    EXPECT_EQ(ctx.lblSrcPATH + kSep, dir.folder());
     EXPECT_EQ(op.commands.front(), "");
     bool logged = false;
     for (const std::string& line : op.activity)
@@ -173,6 +176,9 @@ TEST_F(LoadFrame, MissingFileStopsWithoutHarm) {
 }
 
 TEST_F(LoadFrame, APipeIsRefusedWithoutWaiting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "named pipes (mkfifo) and alarm() are POSIX only";
+#else
     const std::string fifo = dir.folder() + "NE_pipe.txt";
     ASSERT_EQ(mkfifo(fsPath(fifo).c_str(), 0600), 0);
     op.files.push_back({fifo});
@@ -184,6 +190,7 @@ TEST_F(LoadFrame, APipeIsRefusedWithoutWaiting) {
     EXPECT_EQ(op.messages[0].title, "Errore di lettura");
     EXPECT_NE(op.messages[0].text.find("[" + fifo + "]"), std::string::npos);
     EXPECT_EQ(model.rowCount(), 0u);
+#endif
 }
 
 // Shortens the spool to nothing at the first progress step of the load: the host rewriting the file.
@@ -193,7 +200,11 @@ public:
     bool done = false;
     void showProgress(int minimum, int maximum, int value) override {
         FakeOperator::showProgress(minimum, maximum, value);
-        if (value > 0 && !done) done = ::truncate(fsPath(file).c_str(), 0) == 0;
+        if (value > 0 && !done) {
+            std::error_code ec;
+            std::filesystem::resize_file(fsPath(file), 0, ec);
+            done = !ec;
+        }
     }
 };
 
@@ -223,7 +234,7 @@ TEST_F(LoadFrame, ASpoolRewrittenWhileItLoadsNeverCrashes) {
     std::thread host([&] {
         // The host truncates the file and writes it again, over and over.
         while (!stop) {
-            std::FILE* f = std::fopen(fsPath(full).c_str(), "wb");
+            std::FILE* f = platform::openFile(full, "wb");
             if (!f) continue;
             std::fwrite(bytes.data(), 1, bytes.size() / 3, f);
             std::fflush(f);
@@ -265,6 +276,9 @@ TEST_F(LoadFrame, OverlongLinesAreCutAndLogged) {
 }
 
 TEST_F(LoadFrame, AFileNameThatIsNotUtf8Opens) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names are UTF-16: no name holds undecoded bytes";
+#endif
     // The name as a folder written by another system holds it: Latin-1 bytes, not UTF-8.
     const std::filesystem::path raw = dir.path() / "NE_citt\xE0.txt";
     { std::ofstream(raw, std::ios::binary) << readFixture("ne_two_docs.txt"); }

@@ -1,0 +1,21 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 (POSIX threads), run under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(TUK_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${TUK_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TUK_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${TUK_MINGW}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${TUK_MINGW})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# One self-contained .exe each: no MinGW runtime DLLs beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+find_program(TUK_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+if(TUK_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${TUK_WINE})
+endif()
+set(ZLIB_USE_STATIC_LIBS ON)
+# GCC 12 reports a false -Wrestrict inside std::string's operator+ when inlined (GCC bug 105651).
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

@@ -1,0 +1,174 @@
+#include "common/cp1252.h"
+#include "common/platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <windows.h>
+// After windows.h:
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+namespace tuk::platform {
+
+namespace {
+
+std::wstring wide(std::string_view name) {
+    const auto& table = cp1252Table();
+    std::wstring out;
+    out.reserve(name.size());
+    for (unsigned char b : name) {
+        const int32_t cp = table[b];
+        out += static_cast<wchar_t>(cp < 0 ? b : cp); // undefined bytes as the C1 control of that value
+    }
+    return out;
+}
+
+std::string narrow(std::wstring_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (wchar_t c : name) {
+        int b = unicodeToCp1252(static_cast<char32_t>(c));
+        if (b < 0 && c >= 0x80 && c < 0xA0 && cp1252Table()[c] < 0) b = static_cast<int>(c);
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+
+} // namespace
+
+std::filesystem::path toPath(std::string_view name) {
+    return std::filesystem::path(wide(name));
+}
+
+std::string fromPath(const std::filesystem::path& p) {
+    return narrow(p.native());
+}
+
+std::FILE* openFile(std::string_view name, const char* mode) {
+    return _wfopen(wide(name).c_str(), wide(mode).c_str());
+}
+
+std::vector<std::string> arguments(int, char**) {
+    std::vector<std::string> out;
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!args) return out;
+    for (int i = 1; i < count; ++i)
+        out.push_back(narrow(args[i]));
+    LocalFree(args);
+    return out;
+}
+
+std::string executableFolder() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return {};
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return fromPath(std::filesystem::path(buffer).parent_path());
+}
+
+std::string knownDesktopFolder() {
+    PWSTR folder = nullptr;
+    std::string out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &folder))) out = narrow(folder);
+    CoTaskMemFree(folder);
+    return out;
+}
+
+int processId() {
+    return static_cast<int>(GetCurrentProcessId());
+}
+
+bool localTime(std::time_t t, std::tm& out) {
+    return localtime_s(&out, &t) == 0;
+}
+
+bool nameMatches(std::string_view pattern, std::string_view name) {
+    return PathMatchSpecW(wide(name).c_str(), wide(pattern).c_str());
+}
+
+void* allocatePages(std::size_t bytes) {
+    void* p = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void releasePages(void* p, std::size_t) noexcept {
+    if (p) VirtualFree(p, 0, MEM_RELEASE);
+}
+
+bool isSpecialFile(const std::filesystem::path& p) {
+    const DWORD attributes = GetFileAttributesW(p.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::FILE* createNewFile(const std::filesystem::path& p) {
+    const int fd =
+        _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) {
+        _close(fd);
+        DeleteFileW(p.c_str());
+    }
+    return f;
+}
+
+std::FILE* openForWriting(const std::filesystem::path& p) {
+    return _wfopen(p.c_str(), L"r+b");
+}
+
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool removeFile(const std::filesystem::path& p) {
+    return DeleteFileW(p.c_str()) != 0;
+}
+
+bool setFileMode(std::FILE*, unsigned) {
+    return true; // access is kept by the folder's access lists, which the renamed file inherits
+}
+
+bool fileMode(const std::filesystem::path& p, unsigned& mode, std::filesystem::path& resolved) {
+    if (GetFileAttributesW(p.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    mode = 0;
+    resolved = p;
+    return true;
+}
+
+bool syncFolder(const std::filesystem::path&) {
+    return true; // the rename itself was written through (MOVEFILE_WRITE_THROUGH)
+}
+
+bool folderWritable(const std::filesystem::path& folder) {
+    // Access lists decide: a probe file that is gone again when closed.
+    const std::filesystem::path probe =
+        folder / (L".~tuk-probe-" + std::to_wstring(GetCurrentProcessId()) + L".tmp");
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+bool processRunning(long pid) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
+    CloseHandle(h);
+    return running;
+}
+
+} // namespace tuk::platform
