@@ -2,6 +2,7 @@
 
 #include "cell_editor.h"
 #include "client_area.h"
+#include "config/settings_folder.h"
 #include "controls/my_progress_bar.h"
 #include "icons.h"
 #include "list_views.h"
@@ -51,7 +52,7 @@ QAction* addItem(QMenu* menu, const MenuItem& item) {
 MainWindow::MainWindow(const QString& appPath, const QString& commandLine, QWidget* parent)
     : QMainWindow(parent), clock_(std::make_unique<SystemClock>()), commandLine_(commandLine) {
     ::initResources();
-    ctx_ = std::make_unique<Context>(cp(appPath), *this, *clock_);
+    ctx_ = std::make_unique<Context>(cp(appPath), *this, *clock_, Regional{}, settingsFolder(cp(appPath)));
     setObjectName("rMAIN");
     setWindowTitle(qs(Context::captionBase()));
     QFont base({"Segoe UI", "DejaVu Sans", "Sans Serif"}, 10);

@@ -5,16 +5,17 @@
 #include "common/format.h"
 #include "common/fs_name.h"
 #include "common/platform.h"
+#include "common/safe_file.h"
 #include "compose/compose_kind.h"
 #include "compose/single_document.h"
 #include "config/context.h"
+#include "config/settings_folder.h"
 #include "config/startup_settings.h"
 #include "config/work_paths.h"
 #include "spool/dump.h"
 #include "spool/load_frame.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -30,6 +31,7 @@ std::string programFolder(const batch::Arguments& args, const char* argv0) {
 }
 
 void printSettings(const Context& ctx) {
+    std::cout << "settings folder: " << batch::terminalText(ctx.settingsPATH) << "\n";
     for (const SettingsGroup* group :
          {&ctx.options, &ctx.paths, &ctx.diffide, &ctx.negoziazioni, &ctx.preavvisi})
         for (const std::string& line : group->describe())
@@ -106,26 +108,6 @@ int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments&
     return run.archiveFailed ? 1 : 0;
 }
 
-// Writes the file under a temporary name and renames it when complete.
-bool writeWholeFile(const std::string& name, const std::string& bytes) {
-    const fs::path target = fsPath(name);
-    fs::path temp = target;
-    temp += ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.close();
-        if (!f) {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) fs::remove(temp, ec);
-    return !ec;
-}
-
 // Loads the spool of --kind and writes the letter of document --preview into the file --out, drawn as a
 // run draws it; prints the document's name.
 int previewSpool(Context& ctx, const batch::Arguments& args) {
@@ -152,7 +134,7 @@ int previewSpool(Context& ctx, const batch::Arguments& args) {
                   << " cannot be composed: " << batch::terminalText(letter.reason) << "\n";
         return 1;
     }
-    if (!writeWholeFile(args.out, letter.pdf)) {
+    if (!writeFileSafely(args.out, letter.pdf)) {
         std::cerr << "tuk-spoolbatch: cannot write " << args.out << "\n";
         return 1;
     }
@@ -185,7 +167,8 @@ int main(int argc, char** argv) {
     }
     batch::BatchOperator op(answers, std::cerr);
     SystemClock clock;
-    Context ctx(programFolder(args, argv[0]), op, clock);
+    const std::string program = programFolder(args, argv[0]);
+    Context ctx(program, op, clock, {}, settingsFolder(program));
     ctx.desktopFolder = desktopFolder();
 
     if (!loadStartupSettings(ctx) || op.endRequested()) return 1;

@@ -26,6 +26,9 @@ std::string executableFolder();
 
 // The user's desktop folder as the system knows it; empty where the system has no such call.
 std::string knownDesktopFolder();
+// The folder where programs keep the user's own settings: $XDG_CONFIG_HOME, else $HOME/.config (Linux);
+// the roaming application-data folder (Windows). Empty when the system cannot say.
+std::string userConfigFolder();
 
 int processId();
 

@@ -105,6 +105,15 @@ std::string knownDesktopFolder() {
     return {};
 }
 
+std::string userConfigFolder() {
+    // A relative XDG_CONFIG_HOME is invalid and ignored.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
+        return fromPath(config);
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return fromPath(std::filesystem::path(home) / ".config");
+    return {};
+}
+
 int processId() {
     return static_cast<int>(::getpid());
 }

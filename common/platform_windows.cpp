@@ -85,6 +85,14 @@ std::string knownDesktopFolder() {
     return out;
 }
 
+std::string userConfigFolder() {
+    PWSTR folder = nullptr;
+    std::string out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder))) out = narrow(folder);
+    CoTaskMemFree(folder);
+    return out;
+}
+
 int processId() {
     return static_cast<int>(GetCurrentProcessId());
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace tuk {
 
@@ -33,6 +34,20 @@ long ownerOf(std::string_view name) {
     if (!isSafeTempName(name)) return 0;
     name.remove_prefix(kPrefix.size());
     return std::strtol(std::string(name.substr(0, name.find('-'))).c_str(), nullptr, 10);
+}
+
+bool sameBytes(const std::filesystem::path& x, const std::filesystem::path& y) {
+    std::ifstream a(x, std::ios::binary), b(y, std::ios::binary);
+    std::error_code ec;
+    if (!a || !b || std::filesystem::file_size(x, ec) != std::filesystem::file_size(y, ec) || ec)
+        return false;
+    std::string bufA(1 << 16, '\0'), bufB(1 << 16, '\0');
+    while (a && b) {
+        a.read(bufA.data(), static_cast<std::streamsize>(bufA.size()));
+        b.read(bufB.data(), static_cast<std::streamsize>(bufB.size()));
+        if (a.gcount() != b.gcount() || bufA.compare(0, a.gcount(), bufB, 0, b.gcount()) != 0) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -126,6 +141,23 @@ int removeStaleTemps(std::string_view folder) {
 
 bool syncFolder(std::string_view folder) {
     return platform::syncFolder(folder.empty() ? std::filesystem::path(".") : fsPath(folder));
+}
+
+bool copyFileVerified(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    SafeFile out;
+    if (!in || !out.openFsName(to)) return false;
+    std::string buf(1 << 16, '\0');
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        if (in.gcount() > 0 && !out.write(std::string_view(buf.data(), static_cast<size_t>(in.gcount()))))
+            return false;
+    }
+    if (in.bad() || !out.commit()) return false;
+    if (sameBytes(from, to)) return true;
+    std::error_code ec;
+    std::filesystem::remove(to, ec); // a copy that differs is no copy
+    return false;
 }
 
 } // namespace tuk

@@ -42,6 +42,9 @@ private:
 
 // Writes `content` to `finalName` through a SafeFile.
 bool writeFileSafely(std::string_view finalName, std::string_view content);
+// Copies `from` to `to` through a SafeFile and checks that the copy holds the same bytes. An empty file
+// gives an empty copy; a copy that differs is removed.
+bool copyFileVerified(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The file-system name of a temporary file for `finalFsName`, in the same folder.
 std::filesystem::path safeTempName(const std::filesystem::path& finalFsName);

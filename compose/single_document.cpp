@@ -96,7 +96,7 @@ public:
 
 PreviewSource::PreviewSource(const Context& ctx, const Model& model, SpoolKind kind, size_t start)
     : op_(std::make_unique<SilentOperator>()), kind_(kind) {
-    ctx_ = std::make_unique<Context>(ctx.appPATH, *op_, clock_, ctx.regional);
+    ctx_ = std::make_unique<Context>(ctx.appPATH, *op_, clock_, ctx.regional, ctx.settingsPATH);
     ctx_->options = ctx.options;
     ctx_->paths = ctx.paths;
     ctx_->diffide = ctx.diffide;

@@ -7,7 +7,7 @@
 #include "config/context.h"
 #include "config/file_helpers.h"
 
-#include <fstream>
+#include <filesystem>
 
 namespace tuk {
 
@@ -16,38 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kArchiveFolder = "_archivio";
-
-bool sameBytes(const fs::path& x, const fs::path& y) {
-    std::ifstream a(x, std::ios::binary), b(y, std::ios::binary);
-    std::error_code ec;
-    if (!a || !b || fs::file_size(x, ec) != fs::file_size(y, ec) || ec) return false;
-    std::string bufA(1 << 16, '\0'), bufB(1 << 16, '\0');
-    while (a && b) {
-        a.read(bufA.data(), static_cast<std::streamsize>(bufA.size()));
-        b.read(bufB.data(), static_cast<std::streamsize>(bufB.size()));
-        if (a.gcount() != b.gcount() || bufA.compare(0, a.gcount(), bufB, 0, b.gcount()) != 0) return false;
-    }
-    return true;
-}
-
-// Copies `from` to `to` through a temporary name and checks that the copy holds the same bytes. An empty
-// file gives an empty copy.
-bool copyVerified(const fs::path& from, const fs::path& to) {
-    std::ifstream in(from, std::ios::binary);
-    SafeFile out;
-    if (!in || !out.openFsName(to)) return false;
-    std::string buf(1 << 16, '\0');
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        if (in.gcount() > 0 && !out.write(std::string_view(buf.data(), static_cast<size_t>(in.gcount()))))
-            return false;
-    }
-    if (in.bad() || !out.commit()) return false;
-    if (sameBytes(from, to)) return true;
-    std::error_code ec;
-    fs::remove(to, ec); // a copy that differs is no copy
-    return false;
-}
 
 std::string freeArchiveName(const std::string& folder, const std::string& stamp, const std::string& file) {
     std::string name = folder + stamp + "_" + file;
@@ -92,7 +60,7 @@ ArchiveResult faiBACKUP(Context& ctx) {
     const std::string target = freeArchiveName(archive, stamp, file);
 
     ArchiveResult result = ArchiveResult::Archived;
-    if (!copyVerified(fsPath(source), fsPath(target))) {
+    if (!copyFileVerified(fsPath(source), fsPath(target))) {
         ctx.op.message("Impossibile archiviare il file dei dati dello spool" + where + "\r\n\r\nin\r\n\r\n[" +
                            archive + "]\r\n[" + soloFILE(target) + "]",
                        "Impossibile copiare ", Icon::Exclamation);

@@ -15,13 +15,18 @@ std::string withSeparator(std::string p) {
 }
 } // namespace
 
-Context::Context(std::string appPath, Operator& o, const Clock& c, Regional r)
+Context::Context(std::string appPath, Operator& o, const Clock& c, Regional r, std::string settingsPath)
     : op(o), clock(c), regional(r), appPATH(withSeparator(std::move(appPath))),
-      log(appPATH + kLogFileName, c, o) {}
+      settingsPATH(settingsPath.empty() ? appPATH : withSeparator(std::move(settingsPath))),
+      log(settingsPATH + kLogFileName, c, o) {}
 
-std::string Context::captionBase() { return W("Tuk® SPOOL MANAGER (BRIX)"); }
+std::string Context::captionBase() {
+    return W("Tuk® SPOOL MANAGER (BRIX)");
+}
 
-std::string Context::baseCaption() const { return captionBase() + " " + kVersion; }
+std::string Context::baseCaption() const {
+    return captionBase() + " " + kVersion;
+}
 
 void Context::setCaption(std::string text) {
     caption = std::move(text);

@@ -28,14 +28,16 @@ struct StatusPanel {
 
 class Context {
 public:
-    // `appPath` gets exactly one trailing separator.
-    Context(std::string appPath, Operator& op, const Clock& clock, Regional regional = {});
+    // Both folders get exactly one trailing separator; an empty `settingsPath` is the program folder.
+    Context(std::string appPath, Operator& op, const Clock& clock, Regional regional = {},
+            std::string settingsPath = {});
 
     Operator& op;
     const Clock& clock;
     Regional regional;
-    const std::string appPATH;
-    std::string iniFILE; // the settings file read last
+    const std::string appPATH;      // the program folder: programs, pictures, fonts, shipped settings
+    const std::string settingsPATH; // the settings files, the activity log (see settings_folder.h)
+    std::string iniFILE;            // the settings file read last
     std::string desktopFolder;
 
     ActivityLog log;

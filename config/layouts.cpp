@@ -187,7 +187,7 @@ bool readLayout(Context& ctx, LayoutKind kind) {
     const KindInfo& k = info(kind);
     SettingsGroup& layout = ctx.*k.group;
     defineLayout(kind, layout);
-    ctx.iniFILE = ctx.appPATH + k.file;
+    ctx.iniFILE = ctx.settingsPATH + k.file;
     if (!fileESISTE(ctx.iniFILE)) {
         ctx.op.message(std::string(k.missingText) + "\r\n\r\n[" + ctx.iniFILE + "]",
                        "Mancano i parametri di stampa", Icon::Error);

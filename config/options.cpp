@@ -46,7 +46,7 @@ constexpr KeyDef kMainOptionKeys[] = {
 // clang-format on
 
 std::string optionsFile(const Context& ctx) {
-    return ctx.appPATH + kOptionsFile;
+    return ctx.settingsPATH + kOptionsFile;
 }
 
 } // namespace

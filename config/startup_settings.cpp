@@ -9,9 +9,9 @@ namespace tuk {
 
 bool loadStartupSettings(Context& ctx) {
     ctx.logWRITE("Esecuzione delle procedure di avvio");
-    ctx.logWRITE("Inizializzo il file [" + ctx.appPATH + kOptionsFile + "]");
+    ctx.logWRITE("Inizializzo il file [" + ctx.settingsPATH + kOptionsFile + "]");
     if (!readMainOptions(ctx)) return false;
-    ctx.logWRITE("Inizializzo il file [" + ctx.appPATH + kPathsFile + "]");
+    ctx.logWRITE("Inizializzo il file [" + ctx.settingsPATH + kPathsFile + "]");
     readWorkPaths(ctx);
     ctx.logWRITE("Inizializzo le variabili di ambiente");
     if (!readLayoutDIFFIDE(ctx)) return false;

@@ -74,7 +74,7 @@ void defineWorkPaths(SettingsGroup& paths) {
 
 void readWorkPaths(Context& ctx) {
     defineWorkPaths(ctx.paths);
-    ctx.iniFILE = ctx.appPATH + kPathsFile;
+    ctx.iniFILE = ctx.settingsPATH + kPathsFile;
     if (!fileESISTE(ctx.iniFILE)) {
         for (const Setting& s : ctx.paths.all())
             ctx.paths.at(s.section, s.key).text.clear();

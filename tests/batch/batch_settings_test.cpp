@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace tuk {
 namespace {
@@ -34,12 +35,14 @@ struct BatchProgram : ::testing::Test {
 
     static std::string quoted(const std::string& s) { return "'" + replaceAll(s, "'", "'\\''") + "'"; }
 
-    // Runs `exe args` with a known home folder and no desktop override.
-    ProcessResult run(const std::string& exe, const std::string& args) {
+    // Runs `exe args` with a known home folder and no desktop override. `prefix` comes before all that,
+    // `inner` (an `env` command) right before the program.
+    ProcessResult run(const std::string& exe, const std::string& args, const std::string& prefix = "",
+                      const std::string& inner = "") {
         std::string out = (dir.path() / "stdout").string(), err = (dir.path() / "stderr").string();
-        std::string cmd =
-            "env -u XDG_DESKTOP_DIR -u XDG_CONFIG_HOME HOME=" + quoted((dir.path() / "user").string()) + " " +
-            quoted(exe) + " " + args + " >" + quoted(out) + " 2>" + quoted(err);
+        std::string cmd = prefix + "env -u XDG_DESKTOP_DIR -u XDG_CONFIG_HOME HOME=" +
+                          quoted((dir.path() / "user").string()) + " " + inner + quoted(exe) + " " + args +
+                          " >" + quoted(out) + " 2>" + quoted(err);
         int status = std::system(cmd.c_str());
         ProcessResult r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -62,11 +65,11 @@ TEST_F(BatchProgram, PrintsEveryResolvedSettingOfTheShippedFiles) {
     ProcessResult r = runSettings();
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    ASSERT_EQ(r.out.size(), 25u + 15u + 111u + 84u + 83u);
+    ASSERT_EQ(r.out.size(), 1u + 25u + 15u + 111u + 84u + 83u);
 
     const std::string prog = home.string() + "/", desk = (dir.path() / "user" / "Desktop").string() + "/";
-    EXPECT_EQ(r.out.front(),
-              "Tuk_SpoolManager_BRIX.Opzioni.headLOGO=" + prog + "__img/BRIX_Spool_Head_BANN.jpg");
+    EXPECT_EQ(r.out[0], "settings folder: " + prog); // the program folder can be written
+    EXPECT_EQ(r.out[1], "Tuk_SpoolManager_BRIX.Opzioni.headLOGO=" + prog + "__img/BRIX_Spool_Head_BANN.jpg");
     EXPECT_EQ(r.out.back(), "Tuk_SpoolManager_PREAVVISI.Preavvisi.txtP1H=25");
     const std::vector<std::string> expectedLines = {
         "Tuk_SpoolManager_BRIX.Opzioni.textHSPACING=2.25",
@@ -95,7 +98,7 @@ TEST_F(BatchProgram, PrintsEveryResolvedSettingOfTheShippedFiles) {
                                             "Tuk_SpoolManager_DIFFIDE.", "Tuk_SpoolManager_NEGOZIAZIONI.",
                                             "Tuk_SpoolManager_PREAVVISI."};
     size_t at = 0;
-    for (const std::string& line : r.out) {
+    for (const std::string& line : std::vector(r.out.begin() + 1, r.out.end())) {
         while (at < order.size() && !startsWith(line, order[at]))
             ++at;
         ASSERT_LT(at, order.size()) << line;
@@ -148,8 +151,76 @@ TEST_F(BatchProgram, ProgramFolderDefaultsToTheExecutablesFolder) {
     fs::copy_file(TUK_BATCH_EXE, home / "tuk-spoolbatch");
     ProcessResult r = run((home / "tuk-spoolbatch").string(), "--settings");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.front(),
+    EXPECT_EQ(find(r.out, "Tuk_SpoolManager_BRIX.Opzioni.headLOGO="),
               "Tuk_SpoolManager_BRIX.Opzioni.headLOGO=" + home.string() + "/__img/BRIX_Spool_Head_BANN.jpg");
+}
+
+// An installed program folder: the user who runs the program cannot write it. As root the program runs as
+// "nobody"; otherwise the folder loses its write bits for the test.
+struct ReadOnlyProgramFolder : BatchProgram {
+    fs::path config = dir.path() / "user" / "config";
+    fs::path own = config / "tuk-spoolmanager";
+    std::string prefix;
+
+    void SetUp() override {
+        BatchProgram::SetUp();
+        fs::copy_file(TUK_BATCH_EXE, home / "tuk-spoolbatch");
+        fs::create_directories(config);
+        fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        if (geteuid() == 0) {
+            ASSERT_EQ(std::system(("chown -R 65534:65534 " + quoted((dir.path() / "user").string())).c_str()),
+                      0);
+            prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        } else {
+            fs::permissions(home, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
+    }
+    void TearDown() override { fs::permissions(home, fs::perms::owner_write, fs::perm_options::add); }
+    ProcessResult runInstalled(const std::string& args) {
+        return run((home / "tuk-spoolbatch").string(), args, prefix,
+                   "env XDG_CONFIG_HOME=" + quoted(config.string()) + " ");
+    }
+};
+
+TEST_F(ReadOnlyProgramFolder, SettingsLogAndFlagsLiveInTheUsersFolder) {
+    ProcessResult r = runInstalled("--settings");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out[0], "settings folder: " + own.string() + "/");
+    // Pictures and fonts are still the program folder's.
+    EXPECT_EQ(find(r.out, "Tuk_SpoolManager_BRIX.Opzioni.headLOGO="),
+              "Tuk_SpoolManager_BRIX.Opzioni.headLOGO=" + home.string() + "/__img/BRIX_Spool_Head_BANN.jpg");
+    for (const char* name : kSettingsFiles)
+        EXPECT_EQ(test::readFile(own / name), test::readFile(home / name)) << name;
+    EXPECT_TRUE(fs::exists(own / "Tuk_SpoolManager_BRIX.log"));
+    EXPECT_FALSE(fs::exists(home / "Tuk_SpoolManager_BRIX.log"));
+
+    // The user's copy is read from then on, not filled again.
+    std::string options = test::readFile(own / "Tuk_SpoolManager_BRIX.ini");
+    ASSERT_NE(options.find("faiBACKUP=1"), std::string::npos);
+    options.replace(options.find("faiBACKUP=1"), 11, "faiBACKUP=0");
+    std::FILE* f = std::fopen((own / "Tuk_SpoolManager_BRIX.ini").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(options.data(), 1, options.size(), f);
+    std::fclose(f);
+    fs::remove(own / "Tuk_SpoolManager_PREAVVISI.ini");
+    r = runInstalled("--settings");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(find(r.out, "Tuk_SpoolManager_BRIX.Opzioni.faiBACKUP="),
+              "Tuk_SpoolManager_BRIX.Opzioni.faiBACKUP=0");
+    EXPECT_EQ(test::readFile(own / "Tuk_SpoolManager_PREAVVISI.ini"),
+              test::readFile(home / "Tuk_SpoolManager_PREAVVISI.ini")); // a lost file comes back
+}
+
+TEST_F(ReadOnlyProgramFolder, UnknownUserFolderFallsBackToTheProgramFolder) {
+    // Without HOME and XDG_CONFIG_HOME there is no user's folder: the program folder is used as before,
+    // and what cannot be written there is not written.
+    ProcessResult r = run((home / "tuk-spoolbatch").string(), "--settings", prefix, "env -u HOME ");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out[0], "settings folder: " + home.string() + "/");
+    EXPECT_FALSE(fs::exists(own));
 }
 
 TEST_F(BatchProgram, BadCommandLineIsRefused) {
