@@ -4,7 +4,7 @@ BUILD := build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build test demo bench sanitize fuzz clean format windows
+.PHONY: all setup configure build test demo bench sanitize fuzz clean format windows package
 
 all: build
 
@@ -51,3 +51,13 @@ windows:
 		-DTUK_DEFLATE=zlib -DTUK_BUILD_APP=OFF -DTUK_BUILD_BENCH=OFF >/dev/null
 	@cmake --build build-windows -j $(JOBS)
 	@scripts/windows_check.sh build-windows
+
+# The Debian package of the three programs into build/package/, then installed into a scratch root and run
+# there by a user who cannot write the program folder.
+package: setup
+	@scripts/setup.sh package
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@rm -rf $(BUILD)/package
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@scripts/package_check.sh $(BUILD)/package/tuk-spoolmanager_*.deb

@@ -17,11 +17,14 @@ struct Option {
 
 const std::vector<Option>& options() {
     static const std::vector<Option> table = {
-        {"--settings", "", "print every resolved setting as File.Section.Key=value",
+        {"--settings", "",
+         "print the settings folder in use, then every resolved setting as File.Section.Key=value",
          [](Arguments& a, const std::string&) { a.settings = true; }},
         {"--home", "DIR", "program folder (default: the executable's folder)",
          [](Arguments& a, const std::string& v) { a.home = v; }},
         {"--help", "", "show this text", [](Arguments& a, const std::string&) { a.help = true; }},
+        {"--version", "", "print the program's version",
+         [](Arguments& a, const std::string&) { a.version = true; }},
         {"--kind", "KIND", "spool kind: DI, NE, PR, SA, PS, SA_ASC or PS_ASC",
          [](Arguments& a, const std::string& v) { a.kind = v; }},
         {"--spool", "FILE", "the spool file to load",
@@ -48,6 +51,29 @@ const std::vector<Option>& options() {
          }},
     };
     return table;
+}
+
+constexpr std::size_t kHelpColumn = 22, kHelpWidth = 100;
+
+// An option's help broken between words to fit the width, continued at the help column.
+std::string wrapped(std::string_view help) {
+    std::string out;
+    std::size_t column = kHelpColumn;
+    while (!help.empty()) {
+        const std::size_t space = help.find(' ');
+        const std::string_view word = help.substr(0, space);
+        help = space == std::string_view::npos ? std::string_view() : help.substr(space + 1);
+        if (!out.empty() && column + 1 + word.size() > kHelpWidth) {
+            out += "\n" + std::string(kHelpColumn, ' ');
+            column = kHelpColumn;
+        } else if (!out.empty()) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+    }
+    return out;
 }
 
 } // namespace
@@ -83,7 +109,8 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     }
     const bool compose = !out.out.empty() && out.preview == 0;
     const bool preview = out.preview != 0;
-    if (!out.help && !out.settings && !out.dump && !compose && !preview) out.error = "nothing to do";
+    if (!out.help && !out.version && !out.settings && !out.dump && !compose && !preview)
+        out.error = "nothing to do";
     if ((out.dump || compose) && out.kind.empty())
         out.error = out.dump ? "--dump needs --kind" : "--out needs --kind";
     if (out.dump && compose) out.error = "--dump and --out cannot be combined";
@@ -101,19 +128,81 @@ Arguments parseArguments(const std::vector<std::string>& args) {
 }
 
 std::string usage() {
-    std::string text =
-        "usage: tuk-spoolbatch --settings [--home DIR]\n"
-        "       tuk-spoolbatch --kind KIND (--spool FILE | --new) --dump [--home DIR]\n"
-        "       tuk-spoolbatch --kind KIND (--spool FILE | --new) --out DIR [--all] [--date DD/MM/YYYY]\n"
-        "                      [--yes] [--home DIR]\n"
-        "       tuk-spoolbatch --kind KIND (--spool FILE | --new) --preview N --out FILE.pdf\n"
-        "                      [--date DD/MM/YYYY] [--home DIR]\n";
+    std::string text = "Usage: tuk-spoolbatch --settings [--home DIR]\n"
+                       "  or:  tuk-spoolbatch --kind KIND (--spool FILE | --new) --dump [--home DIR]\n"
+                       "  or:  tuk-spoolbatch --kind KIND (--spool FILE | --new) --out DIR [--all] "
+                       "[--date DD/MM/YYYY] [--yes] [--home DIR]\n"
+                       "  or:  tuk-spoolbatch --kind KIND (--spool FILE | --new) --preview N --out FILE.pdf "
+                       "[--date DD/MM/YYYY] [--home DIR]\n"
+                       "  or:  tuk-spoolbatch --help | --version\n";
     for (const Option& o : options()) {
         std::string left = "  " + std::string(o.name);
         if (!o.valueName.empty()) left += " " + std::string(o.valueName);
-        left.resize(std::max<size_t>(left.size() + 1, 20), ' ');
-        text += left + std::string(o.help) + "\n";
+        left.resize(std::max<size_t>(left.size() + 1, kHelpColumn), ' ');
+        text += left + wrapped(o.help) + "\n";
     }
+    return text;
+}
+
+std::string helpText() {
+    std::string text = usage();
+    const std::size_t options = text.find("\n  --");
+    text.insert(options + 1,
+                "\n"
+                "Loads a host spool file of debt-collection correspondence and composes its letters as PDF\n"
+                "files without the window, as the window's \"fai tutto\" does: the same readers and\n"
+                "composers, the recipients' CSV, the run log, the activity log and the archiving of the\n"
+                "spool. Spool and settings files are Windows-1252 text; file names and the terminal's text\n"
+                "are UTF-8.\n"
+                "\n"
+                "Options:\n");
+    text += "\n"
+            "Kinds:\n"
+            "  DI      DIFFIDE, formal notices\n"
+            "  NE      NEGOZIAZIONI, invitations to assisted negotiation\n"
+            "  PR      PREAVVISI, notices; --new makes the blank notice\n"
+            "  SA      SOLLECITI, payment reminders with the postal payment slip\n"
+            "  PS      PROMEMORIA, reminders\n"
+            "  SA_ASC  SOLLECITI in the legacy ASC layout\n"
+            "  PS_ASC  PROMEMORIA in the legacy ASC layout\n"
+            "\n"
+            "Exit status:\n"
+            "  0  done\n"
+            "  1  the job failed: a settings file is missing, no spool was loaded, the composition\n"
+            "     failed or was stopped, or the spool could not be archived; the reason is on\n"
+            "     standard error\n"
+            "  2  the command line cannot be used\n"
+            "\n"
+            "Files:\n"
+            "The program folder is the executable's folder, or DIR of --home. It holds the pictures\n"
+            "(__img), the OCR-B font (__font) and the shipped settings files Tuk_SpoolManager_BRIX.ini,\n"
+            "Tuk_SpoolManager_BRIX_Percorsi.ini, Tuk_SpoolManager_DIFFIDE.ini,\n"
+            "Tuk_SpoolManager_NEGOZIAZIONI.ini and Tuk_SpoolManager_PREAVVISI.ini.\n"
+            "\n"
+            "When the program folder can be written, the settings files, the activity log\n"
+            "Tuk_SpoolManager_BRIX.log and the archive flags are the program folder's own. When it\n"
+            "cannot (an installed copy), they live in $XDG_CONFIG_HOME/tuk-spoolmanager (on Windows:\n"
+            "%APPDATA%\\tuk-spoolmanager), which the shipped settings files fill on first start. The\n"
+            "first line of --settings names the folder in use.\n"
+            "\n"
+            "A composition writes into DIR the PDF letters, the recipients' CSV and the run log. Every\n"
+            "file appears under its final name only when it is complete. When the settings ask for it,\n"
+            "the spool file is then moved into the _archivio folder beside it.\n"
+            "\n"
+            "Environment:\n"
+            "  XDG_CONFIG_HOME  the user's settings folder (default: $HOME/.config)\n"
+            "  XDG_DESKTOP_DIR  the desktop, where the work folders of the settings default to\n"
+            "                   (default: the user-dirs file, else $HOME/Desktop)\n"
+            "\n"
+            "Examples:\n"
+            "Every document of a SOLLECITI spool composed into the folder lettere.\n"
+            "  tuk-spoolbatch --kind SA --spool solleciti.spl --out lettere --all\n"
+            "\n"
+            "The letter of the third document of a DIFFIDE spool, dated 31/12/2026, into terza.pdf.\n"
+            "  tuk-spoolbatch --kind DI --spool DI_spool.txt --preview 3 --out terza.pdf --date 31/12/2026\n"
+            "\n"
+            "The settings folder in use.\n"
+            "  tuk-spoolbatch --settings | head -n 1\n";
     return text;
 }
 

@@ -11,6 +11,7 @@ struct Arguments {
     bool settings = false; // print every resolved setting
     std::string home;      // program folder; empty: the executable's folder
     bool help = false;
+    bool version = false;
     std::string kind;       // DI, NE, PR, SA, PS, SA_ASC or PS_ASC
     std::string spool;      // the spool file the open dialog is answered with
     bool newNotice = false; // the blank PREAVVISI notice instead of a file
@@ -26,7 +27,10 @@ struct Arguments {
 
 Arguments parseArguments(const std::vector<std::string>& args);
 
-// The usage text printed with --help and after an error.
+// The synopsis and the options, printed after an error.
 std::string usage();
+// The whole text of --help: the usage with what the program does, its kinds, files, environment, exit
+// status and examples (the manual page is made from it).
+std::string helpText();
 
 } // namespace tuk::batch

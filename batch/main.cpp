@@ -81,8 +81,8 @@ int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments&
     SpoolKind kind;
     if (!parseKindAndDate(ctx, args, kind)) return 2;
     std::error_code ec;
-    fs::create_directories(fs::path(args.out), ec);
-    std::string folder = fromFsPath(fs::absolute(fs::path(args.out), ec));
+    fs::create_directories(fsPath(args.out), ec);
+    std::string folder = fromFsPath(fs::absolute(fsPath(args.out), ec));
     if (folder.empty() || folder.back() != kSep) folder += kSep;
     outputFolderSetting(ctx, kind) = folder; // the run takes it without asking
     ctx.vSEL = !args.all;
@@ -147,7 +147,11 @@ int previewSpool(Context& ctx, const batch::Arguments& args) {
 int main(int argc, char** argv) {
     batch::Arguments args = batch::parseArguments(platform::arguments(argc, argv));
     if (args.help) {
-        std::cout << batch::usage();
+        std::cout << batch::helpText();
+        return 0;
+    }
+    if (args.version) {
+        std::cout << "tuk-spoolbatch " << kVersion << "\n";
         return 0;
     }
     if (!args.error.empty()) {
@@ -158,12 +162,12 @@ int main(int argc, char** argv) {
     batch::BatchAnswers answers;
     if (!args.spool.empty()) {
         std::error_code ec;
-        answers.files.push_back(fromFsPath(fs::absolute(fs::path(args.spool), ec)));
+        answers.files.push_back(fromFsPath(fs::absolute(fsPath(args.spool), ec)));
     }
     answers.yes = args.yes;
     if (!args.out.empty() && args.preview == 0) {
         std::error_code ec;
-        answers.folder = fromFsPath(fs::absolute(fs::path(args.out), ec));
+        answers.folder = fromFsPath(fs::absolute(fsPath(args.out), ec));
     }
     batch::BatchOperator op(answers, std::cerr);
     SystemClock clock;

@@ -19,6 +19,10 @@ if [[ "${1:-}" == windows ]]; then
         wine64
     )
 fi
+# `scripts/setup.sh package`: what `make package` needs besides the build.
+if [[ "${1:-}" == package ]]; then
+    packages=(dpkg-dev file help2man gzip desktop-file-utils qpdf)
+fi
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
