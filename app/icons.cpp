@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <span>
 
 namespace tuk::ui {
 
@@ -18,8 +19,9 @@ QPixmap canvas(int side) {
     return pm;
 }
 
-// A sheet of paper with a folded corner, the kind's colour band and its code.
-QPixmap documentPixmap(const QColor& colour, const QString& code, int side) {
+// A sheet of paper with a folded corner, a band in the kind's colour (or in stripes of several) and a code.
+QPixmap documentPixmap(const QColor& colour, const QString& code, int side,
+                       std::span<const QColor> stripes = {}) {
     QPixmap pm = canvas(side);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -34,15 +36,28 @@ QPixmap documentPixmap(const QColor& colour, const QString& code, int side) {
     p.setPen(QPen(colour.darker(130), s / 24));
     p.setBrush(Qt::white);
     p.drawPath(sheet);
-    p.setBrush(colour);
+    const QRectF band(s * 0.06, s * 0.46, s * 0.72, s * 0.34);
     p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(s * 0.06, s * 0.46, s * 0.72, s * 0.34), s * 0.06, s * 0.06);
+    if (stripes.empty()) {
+        p.setBrush(colour);
+        p.drawRoundedRect(band, s * 0.06, s * 0.06);
+    } else {
+        QPainterPath rounded;
+        rounded.addRoundedRect(band, s * 0.06, s * 0.06);
+        p.save();
+        p.setClipPath(rounded);
+        const qreal w = band.width() / static_cast<qreal>(stripes.size());
+        for (size_t i = 0; i < stripes.size(); ++i)
+            p.fillRect(QRectF(band.left() + w * static_cast<qreal>(i), band.top(), w + 0.5, band.height()),
+                       stripes[i]);
+        p.restore();
+    }
     QFont f("DejaVu Sans");
     f.setBold(true);
     f.setPixelSize(int(s * 0.26));
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRectF(s * 0.06, s * 0.46, s * 0.72, s * 0.34), Qt::AlignCenter, code);
+    p.drawText(band, Qt::AlignCenter, code);
     p.setPen(QPen(colour.lighter(120), s / 24));
     for (qreal y : {0.2, 0.3})
         p.drawLine(QPointF(s * 0.28, s * y), QPointF(s * 0.6, s * y));
@@ -56,6 +71,13 @@ QIcon kindIcon(int kind) {
     QIcon icon;
     for (int side : {16, 24, 32, 48})
         icon.addPixmap(documentPixmap(kKindColours[kind], kKindCodes[kind], side));
+    return icon;
+}
+
+QIcon appIcon() {
+    QIcon icon;
+    for (int side : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(documentPixmap(kKindColours[3], "TUK", side, kKindColours));
     return icon;
 }
 

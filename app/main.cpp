@@ -1,5 +1,6 @@
 // tuk-spoolmanager: the spool manager's window (`mMain`).
 
+#include "icons.h"
 #include "italian.h"
 #include "main_window.h"
 #include "single_instance.h"
@@ -11,6 +12,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("tuk-spoolmanager");
+    app.setDesktopFileName("tuk-spoolmanager"); // the installed desktop entry
+    app.setWindowIcon(tuk::ui::appIcon());
     tuk::ui::installItalian(app);
 
     tuk::ui::SingleInstance instance;
