@@ -26,14 +26,14 @@ demo: build
 bench: build
 	@scripts/bench.sh
 
-# The core's tests under AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitize/.
+# The core's tests under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/ (clang), the tree the
+# fuzz targets share.
 sanitize: setup
-	@cmake -S . -B build-sanitize -DTUK_BUILD_APP=OFF -DTUK_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -O1" >/dev/null
-	@cmake --build build-sanitize -j $(JOBS)
-	@cd build-sanitize && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@scripts/asan_configure.sh
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# The libFuzzer targets under ASan + UBSan in build-fuzz/, each for FUZZ_SECONDS (default 60) after its seeds.
+# The libFuzzer targets under ASan + UBSan in build-asan/, each for FUZZ_SECONDS (default 60) after its seeds.
 fuzz: setup
 	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
 
