@@ -15,7 +15,6 @@
 // Indexes are 0-based here. The row index the program shows and writes into node keys is this index + 1.
 
 #include "spool/chunked_vector.h"
-#include "spool/page_block.h"
 #include "spool/text_store.h"
 
 #include <array>
@@ -123,8 +122,8 @@ public:
     void setDocumentDigits(int digits) { documentDigits_ = digits; }
 
     // ---- recipient table and recipient lines: plain values, changed freely ----
-    std::vector<Recipient, PageBlockAllocator<Recipient>> recipients;
-    std::vector<std::string, PageBlockAllocator<std::string>> meta;
+    std::vector<Recipient> recipients;
+    std::vector<std::string> meta;
 
     // ---- DIFFIDE tree ----
     size_t nodeCount() const { return nodes_.size(); }
