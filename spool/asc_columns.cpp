@@ -25,7 +25,11 @@ struct FirstFields {
 };
 FirstFields firstFields(std::string_view t) {
     auto nextBreak = [t](size_t from, size_t& width) {
-        for (size_t i = from; i < t.size(); ++i) {
+        for (size_t i = from; i < t.size();) {
+            if (const size_t plain = i + 8 <= t.size() ? cuts::firstOf8(t.data() + i, kPara[0], '@') : 0) {
+                i += plain;
+                continue;
+            }
             if (t[i] == kPara[0]) {
                 width = 1;
                 return i;
@@ -34,6 +38,7 @@ FirstFields firstFields(std::string_view t) {
                 width = 2;
                 return i;
             }
+            ++i;
         }
         width = 0;
         return t.size();
@@ -181,16 +186,6 @@ constexpr Label kMovementLabels[] = {
     {"RICEVUTA BANCARIA", "RICEVUTA BANCARIA"},
 };
 
-// Whether none of the eight characters at `p` is `a` or `b`.
-bool freeOf(const char* p, char a, char b) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    const uint64_t va = w ^ (kOnes * static_cast<unsigned char>(a));
-    const uint64_t vb = w ^ (kOnes * static_cast<unsigned char>(b));
-    return ((((va - kOnes) & ~va) | ((vb - kOnes) & ~vb)) & kHighs) == 0;
-}
-
 // `rest` with every blank run turned into "@?00" markers (a run of n blanks gives n / 4 markers and then
 // one more for 3 leftover blanks, one each for 1 or 2), and then every "@?" into "§": one pass, since a
 // marker never joins the characters around it into a new "@?".
@@ -218,7 +213,12 @@ void markColumns(std::string& out, std::string_view rest, size_t front, Breaks& 
         if (begin[i] == kPara[0]) breaks.add(i);
     for (size_t i = 0; i < rest.size();) {
         const char c = rest[i];
-        if (c == '@' && i + 1 < rest.size() && rest[i + 1] == '?') {
+        if (const size_t plain =
+                i + 8 <= rest.size() ? cuts::firstOf8(rest.data() + i, '@', ' ', kPara[0]) : 0) {
+            std::memcpy(to, rest.data() + i, 8); // `out` has room for three times what is left of `rest`
+            to += plain;
+            i += plain;
+        } else if (c == '@' && i + 1 < rest.size() && rest[i + 1] == '?') {
             breaks.add(static_cast<size_t>(to - begin));
             *to++ = kPara[0];
             i += 2;
@@ -330,10 +330,11 @@ void doBOL3(std::string& out, std::string_view line) {
     marked.resize(t.size());
     char* to = marked.data();
     for (size_t i = 0; i < t.size();) {
-        if (i + 8 <= t.size() && freeOf(t.data() + i, '@', 'D')) {
-            std::memcpy(to, t.data() + i, 8);
-            to += 8;
-            i += 8;
+        if (const size_t plain = i + 8 <= t.size() ? cuts::firstOf8(t.data() + i, '@', 'D') : 0) {
+            std::memcpy(to, t.data() + i,
+                        8); // `marked` has room: what is written never outgrows what is read
+            to += plain;
+            i += plain;
         } else if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
             *to++ = kPara[0];
             i += 2;

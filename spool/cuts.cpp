@@ -45,10 +45,22 @@ std::string padLeft(std::string_view text, size_t width) {
 }
 
 std::string squeezeBlanks(std::string_view s, int times) {
+    std::string out;
+    squeezeBlanksInto(out, s, times);
+    return out;
+}
+
+void squeezeBlanksInto(std::string& out, std::string_view s, int times) {
     // A run never grows, so the text fits in the size of `s`.
-    std::string out(s.size(), ' ');
+    out.resize(s.size());
     char* to = out.data();
     for (size_t i = 0; i < s.size();) {
+        if (const size_t plain = i + 8 <= s.size() ? firstOf8(s.data() + i, ' ') : 0) {
+            std::memcpy(to, s.data() + i, 8); // room: what is written never outgrows what is read
+            to += plain;
+            i += plain;
+            continue;
+        }
         if (s[i] != ' ') {
             *to++ = s[i++];
             continue;
@@ -58,10 +70,9 @@ std::string squeezeBlanks(std::string_view s, int times) {
             ++run;
         for (int k = 0; k < times && run > 1; ++k)
             run = (run + 1) / 2;
-        to += run; // already blanks
+        to = std::fill_n(to, run, ' ');
     }
     out.resize(static_cast<size_t>(to - out.data()));
-    return out;
 }
 
 unsigned long long leadingDigits(std::string_view s) {

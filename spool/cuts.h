@@ -3,6 +3,7 @@
 // exists, never an error. Positions are 0-based.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,6 +25,20 @@ inline uint64_t load8(const char* p) {
     return w;
 }
 } // namespace detail
+
+// The place (0 to 7) of the first of the eight characters at `p` that is one of `chars`, or 8 when none is:
+// lets a scan copy the plain characters between the ones it looks for eight at a time.
+template <typename... Chars> inline size_t firstOf8(const char* p, Chars... chars) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    const uint64_t w = detail::load8(p);
+    // The high bit of a byte is set where `w` holds `c` (and only above such a byte where it does not).
+    auto hits = [w](char c) {
+        const uint64_t v = w ^ (kOnes * static_cast<unsigned char>(c));
+        return (v - kOnes) & ~v & kHighs;
+    };
+    const uint64_t any = (hits(chars) | ...);
+    return any ? static_cast<size_t>(std::countr_zero(any)) / 8 : 8;
+}
 
 inline std::string_view mid(std::string_view s, size_t start, size_t n = std::string_view::npos) {
     if (start >= s.size()) return {};
@@ -80,6 +95,8 @@ std::string padLeft(std::string_view text, size_t width);
 // Every pair of blanks made one, `times` times over: each run of n blanks becomes ceil(n / 2) blanks per
 // round.
 std::string squeezeBlanks(std::string_view s, int times);
+// The same into `out` (reused between lines; it must not hold `s`).
+void squeezeBlanksInto(std::string& out, std::string_view s, int times);
 // The value of the leading digits after blanks are removed (as a whole number); 0 when there are none.
 unsigned long long leadingDigits(std::string_view s);
 

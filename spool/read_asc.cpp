@@ -261,42 +261,51 @@ private:
     // The recipient row and line of the document whose address block ends with the last four rows.
     void aggiungiMETA(int nPAG) {
         const size_t n = model_.rowCount();
-        std::array<std::string, 4> t;
-        for (size_t k = 0; k < 4; ++k) {
-            size_t back = 4 - k; // rows n-3 .. n, 1-based
-            if (n >= back) t[k] = cuts::squeezeBlanks(cuts::trim(model_.rowText(n - back)), 10);
-        }
-        size_t lastBlank = t[0].rfind(' ');
-        const std::string_view word = lastBlank == std::string::npos
-                                          ? std::string_view(t[0])
-                                          : std::string_view(t[0]).substr(lastBlank + 1);
-        const std::string number = std::to_string(model_.recipients.size() + 1);
+        // Row n + 1 - back (1-based) trimmed and squeezed; empty before the first row.
+        auto squeezed = [&](std::string& out, size_t back) {
+            if (n >= back)
+                cuts::squeezeBlanksInto(out, cuts::trim(model_.rowText(n - back)), 10);
+            else
+                out.clear();
+        };
         Recipient& rec = model_.recipients.emplace_back();
+        squeezed(code_, 4);
+        squeezed(rec[1], 3);
+        squeezed(rec[2], 2);
+        squeezed(town_, 1);
+        const size_t lastBlank = code_.rfind(' ');
+        const std::string_view word = lastBlank == std::string::npos
+                                          ? std::string_view(code_)
+                                          : std::string_view(code_).substr(lastBlank + 1);
         rec[0] = formatCodeText(word, 7);
-        rec[1] = std::move(t[1]);
-        rec[2] = std::move(t[2]);
-        const std::string_view town = t[3];
+        const std::string_view town = town_;
         rec[3] = cuts::left(town, 5);
         rec[4] = town.size() > 9 ? cuts::mid(town, 6, town.size() - 9) : std::string_view{};
-        rec[5] = std::string(cuts::right(town, 2));
+        rec[5] = cuts::right(town, 2);
         rec[6] = std::to_string(nPAG + (sa_ ? 1 : 0));
         rec[7].assign(1, ' ');
-        rec[8] = number;
-        std::string& line = model_.meta.emplace_back(rec[0]);
+        rec[8] = std::to_string(model_.recipients.size());
+        const std::string pages = std::to_string(nPAG);
+        std::string& line = model_.meta.emplace_back();
+        size_t size = rec[0].size() + 6 + pages.size();
+        for (size_t c = 1; c <= 5; ++c)
+            size += rec[c].size();
+        line.reserve(size);
+        line = rec[0];
         for (size_t c = 1; c <= 5; ++c) {
             line += ';';
             line += rec[c];
         }
         line += ';';
-        line += std::to_string(nPAG);
+        line += pages;
     }
 
     ReadResult r_; // before the line reader, which records its cut lines here
     LineReader in_;
     Model& model_;
     bool sa_;
-    std::string made_, escaped_, row_; // buffers reused from line to line
-    uint32_t found_ = 0;               // needles in the current line, once searched_
+    std::string made_, escaped_, row_, code_, town_; // buffers reused from line to line
+    uint32_t found_ = 0;                             // needles in the current line, once searched_
     bool searched_ = false;
     size_t indent_ = 0;
     int pages_ = 1;
