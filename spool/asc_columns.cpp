@@ -54,11 +54,12 @@ FirstFields firstFields(std::string_view t) {
     return f;
 }
 
-// Right-aligned columns appended to a string that is sized once for all of them and trimmed at the end.
+// Right-aligned columns appended to a string that is sized and blanked once for all of them and trimmed at
+// the end.
 class Columns {
 public:
     // `room`: enough for every value still to come and its padding.
-    Columns(std::string& out, size_t room) : out_(out), at_(out.size()) { out_.resize(at_ + room); }
+    Columns(std::string& out, size_t room) : out_(out), at_(out.size()) { out_.resize(at_ + room, ' '); }
     Columns(const Columns&) = delete;
     Columns& operator=(const Columns&) = delete;
     ~Columns() { out_.resize(at_); }
@@ -66,17 +67,17 @@ public:
     // As rightAlign().
     void add(std::string_view value, size_t column) {
         const size_t used = at_ + value.size();
-        const size_t pad = used <= column ? column - used : 1;
-        std::memset(out_.data() + at_, ' ', pad);
-        if (!value.empty()) std::memcpy(out_.data() + at_ + pad, value.data(), value.size());
-        at_ += pad + value.size();
+        at_ += used <= column ? column - used : 1; // already blanks
+        if (!value.empty()) std::memcpy(out_.data() + at_, value.data(), value.size());
+        at_ += value.size();
     }
 
-    // The room `values` need when each ends at most at column 81.
+    // The room `values` need when each ends at most at column 81: a value ends there or one blank after the
+    // one before.
     static size_t room(std::initializer_list<std::string_view> values) {
-        size_t n = 0;
+        size_t n = 81;
         for (std::string_view v : values)
-            n += v.size() + 81;
+            n += v.size() + 1;
         return n;
     }
 
@@ -147,6 +148,12 @@ bool doCOL1(std::string& out, std::string_view line) {
 }
 
 std::string doCOL12(std::string_view line) {
+    std::string out;
+    doCOL12(out, line);
+    return out;
+}
+
+void doCOL12(std::string& out, std::string_view line) {
     const std::string_view t = cuts::trim(line);
     std::array<std::string_view, 5> parts{};
     size_t count = 0;
@@ -158,16 +165,15 @@ std::string doCOL12(std::string_view line) {
         if (hit == std::string_view::npos) break;
         pos = hit + 1;
     }
-    std::string out(parts[0]);
-    out.reserve(82);
-    rightAlign(out, cuts::mid(parts[1], 3), 29);
-    rightAlign(out, cuts::mid(parts[2], 3), 46);
-    if (count > 3) rightAlign(out, cuts::mid(parts[3], 3), 63);
-    if (count > 4) {
-        std::string_view last = cuts::mid(parts[4], 3);
-        rightAlign(out, last, !last.empty() && last.back() == '-' ? 81 : 80);
-    }
-    return out;
+    out.assign(parts[0]);
+    const std::string_view v1 = cuts::mid(parts[1], 3), v2 = cuts::mid(parts[2], 3),
+                           v3 = count > 3 ? cuts::mid(parts[3], 3) : std::string_view{},
+                           last = count > 4 ? cuts::mid(parts[4], 3) : std::string_view{};
+    Columns put(out, Columns::room({v1, v2, v3, last}));
+    put.add(v1, 29);
+    put.add(v2, 46);
+    if (count > 3) put.add(v3, 63);
+    if (count > 4) put.add(last, !last.empty() && last.back() == '-' ? 81 : 80);
 }
 
 namespace {
@@ -308,12 +314,20 @@ void doCOL2(std::string& out, std::string_view line, size_t labelIndex) {
 }
 
 std::string doCOL3(std::string_view line) {
+    std::string out;
+    doCOL3(out, line);
+    return out;
+}
+
+void doCOL3(std::string& out, std::string_view line) {
     const FirstFields f = firstFields(cuts::mid(cuts::trim(line), 4));
-    std::string out(f.first);
-    if (!f.split) return out + "  0/0";
+    out.assign(f.first);
+    if (!f.split) {
+        out += "  0/0";
+        return;
+    }
     out += "  ";
     out += cuts::mid(f.second, 2);
-    return out;
 }
 
 std::string doBOL3(std::string_view line) {

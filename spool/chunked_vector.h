@@ -55,6 +55,7 @@ public:
     T& operator[](size_t i) { return item(i); }
     const T& operator[](size_t i) const { return const_cast<ChunkedVector*>(this)->item(i); }
     T& back() { return end_[-1]; }
+    const T& back() const { return end_[-1]; }
 
     void push_back(const T& value) {
         if (end_ == limit_) grow();

@@ -104,7 +104,7 @@ public:
             }
             if (tick && r_.lines % 256 == 0) tick(r_.lines, r_.documents);
         }
-        if (sa_ || (model_.rowCount() > 0 && !isDocumentEnd(model_.rowText(model_.rowCount() - 1))))
+        if (sa_ || (model_.rowCount() > 0 && !isDocumentEnd(model_.lastRowText())))
             model_.addRow(RowCode::None, endDocRow());
         return r_;
     }
@@ -166,14 +166,14 @@ private:
         } else if (cuts::startsUpper(s, "!SPA")) {
             return true;
         } else if (found(s, kSaldoTotale)) {
-            made_.assign("  ");
-            made_ += doCOL3(s);
+            doCOL3(made_, s);
+            made_.insert(0, 2, ' ');
             out = made_;
         } else if (cuts::startsUpper(s, "   OPERAZIONE")) {
             if (!doCOL1(made_, s)) return false;
             out = made_;
         } else if (cuts::startsUpper(s, "   BONIFICO")) {
-            made_ = doCOL12(s);
+            doCOL12(made_, s);
             out = made_;
         } else if (found(s, kDistintiSaluti | kBrixItalia | (sa_ ? 0 : kServizioClienti))) {
             std::string t = cuts::squeezeBlanks(cuts::trim(s), 4);
@@ -245,8 +245,7 @@ private:
                 s = escaped_;
             }
         }
-        const size_t rows = model_.rowCount();
-        if (rows == 0 || cuts::equalsNoCase(model_.rowText(rows - 1), s)) return;
+        if (model_.rowCount() == 0 || cuts::equalsNoCase(model_.lastRowText(), s)) return;
         if (indent_ == 0) {
             model_.addRow(RowCode::None, s);
             return;
