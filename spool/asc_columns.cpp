@@ -25,20 +25,16 @@ struct FirstFields {
 };
 FirstFields firstFields(std::string_view t) {
     auto nextBreak = [t](size_t from, size_t& width) {
-        for (size_t i = from; i < t.size();) {
-            if (const size_t plain = i + 8 <= t.size() ? cuts::firstOf8(t.data() + i, kPara[0], '@') : 0) {
-                i += plain;
-                continue;
-            }
+        for (size_t i = cuts::findAny(t, from, kPara[0], '@'); i < t.size();
+             i = cuts::findAny(t, i + 1, kPara[0], '@')) {
             if (t[i] == kPara[0]) {
                 width = 1;
                 return i;
             }
-            if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
+            if (i + 1 < t.size() && t[i + 1] == '?') {
                 width = 2;
                 return i;
             }
-            ++i;
         }
         width = 0;
         return t.size();
@@ -218,13 +214,12 @@ void markColumns(std::string& out, std::string_view rest, size_t front, Breaks& 
     for (size_t i = 0; i < front; ++i)
         if (begin[i] == kPara[0]) breaks.add(i);
     for (size_t i = 0; i < rest.size();) {
+        const size_t special = cuts::findAny(rest, i, '@', ' ', kPara[0]);
+        to = cuts::copyRun(to, rest, i, special); // `out` has room for three times what is left
+        i = special;
+        if (i == rest.size()) break;
         const char c = rest[i];
-        if (const size_t plain =
-                i + 8 <= rest.size() ? cuts::firstOf8(rest.data() + i, '@', ' ', kPara[0]) : 0) {
-            std::memcpy(to, rest.data() + i, 8); // `out` has room for three times what is left of `rest`
-            to += plain;
-            i += plain;
-        } else if (c == '@' && i + 1 < rest.size() && rest[i + 1] == '?') {
+        if (c == '@' && i + 1 < rest.size() && rest[i + 1] == '?') {
             breaks.add(static_cast<size_t>(to - begin));
             *to++ = kPara[0];
             i += 2;
@@ -344,12 +339,11 @@ void doBOL3(std::string& out, std::string_view line) {
     marked.resize(t.size());
     char* to = marked.data();
     for (size_t i = 0; i < t.size();) {
-        if (const size_t plain = i + 8 <= t.size() ? cuts::firstOf8(t.data() + i, '@', 'D') : 0) {
-            std::memcpy(to, t.data() + i,
-                        8); // `marked` has room: what is written never outgrows what is read
-            to += plain;
-            i += plain;
-        } else if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
+        const size_t special = cuts::findAny(t, i, '@', 'D');
+        to = cuts::copyRun(to, t, i, special); // room: what is written never outgrows what is read
+        i = special;
+        if (i == t.size()) break;
+        if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
             *to++ = kPara[0];
             i += 2;
         } else if (t[i] == 'D' && t.compare(i, 4, "DI E") == 0) {

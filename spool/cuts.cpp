@@ -55,18 +55,10 @@ void squeezeBlanksInto(std::string& out, std::string_view s, int times) {
     out.resize(s.size());
     char* to = out.data();
     for (size_t i = 0; i < s.size();) {
-        if (const size_t plain = i + 8 <= s.size() ? firstOf8(s.data() + i, ' ') : 0) {
-            std::memcpy(to, s.data() + i, 8); // room: what is written never outgrows what is read
-            to += plain;
-            i += plain;
-            continue;
-        }
-        if (s[i] != ' ') {
-            *to++ = s[i++];
-            continue;
-        }
+        const size_t blank = findAny(s, i, ' ');
+        to = copyRun(to, s, i, blank); // room: what is written never outgrows what is read
         size_t run = 0;
-        for (; i < s.size() && s[i] == ' '; ++i)
+        for (i = blank; i < s.size() && s[i] == ' '; ++i)
             ++run;
         for (int k = 0; k < times && run > 1; ++k)
             run = (run + 1) / 2;

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tuk::cuts {
 
 // The upper-case form of every Windows-1252 byte (as upperChar gives it).
@@ -26,18 +30,31 @@ inline uint64_t load8(const char* p) {
 }
 } // namespace detail
 
-// The place (0 to 7) of the first of the eight characters at `p` that is one of `chars`, or 8 when none is:
-// lets a scan copy the plain characters between the ones it looks for eight at a time.
-template <typename... Chars> inline size_t firstOf8(const char* p, Chars... chars) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-    const uint64_t w = detail::load8(p);
-    // The high bit of a byte is set where `w` holds `c` (and only above such a byte where it does not).
-    auto hits = [w](char c) {
-        const uint64_t v = w ^ (kOnes * static_cast<unsigned char>(c));
-        return (v - kOnes) & ~v & kHighs;
-    };
-    const uint64_t any = (hits(chars) | ...);
-    return any ? static_cast<size_t>(std::countr_zero(any)) / 8 : 8;
+// The place of the first character of `s` at or after `from` that is one of `chars`, or s.size() when there
+// is none: lets a scan copy the plain characters between the ones it looks for in one piece.
+template <typename... Chars> inline size_t findAny(std::string_view s, size_t from, Chars... chars) {
+#if defined(__SSE2__)
+    for (; from + 16 <= s.size(); from += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + from));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(chars)))), ...);
+        if (const int mask = _mm_movemask_epi8(hits))
+            return from + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; from < s.size(); ++from)
+        if (((s[from] == chars) || ...)) return from;
+    return s.size();
+}
+
+// Copies s[from, end) to `to` and returns the end of the copy. A run of up to sixteen characters is copied as
+// sixteen when `s` holds them (one move instead of a call): `to` must have room for sixteen then.
+inline char* copyRun(char* to, std::string_view s, size_t from, size_t end) {
+    if (end - from <= 16 && from + 16 <= s.size())
+        std::memcpy(to, s.data() + from, 16);
+    else
+        std::memcpy(to, s.data() + from, end - from);
+    return to + (end - from);
 }
 
 inline std::string_view mid(std::string_view s, size_t start, size_t n = std::string_view::npos) {
