@@ -3,6 +3,7 @@
 #include "common/format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tuk {
 
@@ -15,8 +16,9 @@ constexpr std::string_view kCodes[] = {
 };
 static_assert(std::size(kCodes) == static_cast<size_t>(RowCode::spes) + 1);
 
-bool startsWith9(std::string_view text, std::string_view marker) {
-    return text.substr(0, 9) == marker;
+// A compare of a fixed nine bytes, which the compiler does inline.
+bool startsWith9(std::string_view text, const char (&marker)[10]) {
+    return text.size() >= 9 && std::memcmp(text.data(), marker, 9) == 0;
 }
 } // namespace
 
