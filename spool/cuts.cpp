@@ -37,11 +37,9 @@ void upperInto(std::string& out, std::string_view s) {
         to[i] = upper(s[i]);
 }
 
-std::string padLeft(std::string_view text, size_t width) {
-    std::string out;
-    if (text.size() < width) out.assign(width - text.size(), ' ');
+void padLeft(std::string& out, std::string_view text, size_t width) {
+    out.assign(text.size() < width ? width - text.size() : 0, ' ');
     out += text;
-    return out;
 }
 
 std::string squeezeBlanks(std::string_view s, int times) {

@@ -91,6 +91,10 @@ inline std::string_view trim(std::string_view s) {
 inline std::string_view columns(std::string_view s, size_t first, size_t last) {
     return last < first ? std::string_view{} : mid(s, first - 1, last - first + 1);
 }
+// Whether `s` starts with the text `prefix`: a compare of a fixed size, which the compiler does inline.
+template <size_t N> inline bool startsWith(std::string_view s, const char (&prefix)[N]) {
+    return s.size() >= N - 1 && std::memcmp(s.data(), prefix, N - 1) == 0;
+}
 // Case-insensitive test of an upper-case ASCII prefix.
 inline bool startsUpper(std::string_view s, std::string_view upperPrefix) {
     if (s.size() < upperPrefix.size()) return false;
@@ -107,8 +111,8 @@ inline bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 // The upper-case form of `s` into `out` (reused between lines); needles for `find` are then upper-case.
 void upperInto(std::string& out, std::string_view s);
-// `text` with blanks in front up to `width` characters; a longer text is not cut.
-std::string padLeft(std::string_view text, size_t width);
+// `text` with blanks in front up to `width` characters, into `out`; a longer text is not cut.
+void padLeft(std::string& out, std::string_view text, size_t width);
 // Every pair of blanks made one, `times` times over: each run of n blanks becomes ceil(n / 2) blanks per
 // round.
 std::string squeezeBlanks(std::string_view s, int times);

@@ -1,9 +1,9 @@
 #include "model.h"
 
 #include "common/format.h"
+#include "spool/cuts.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tuk {
 
@@ -16,10 +16,6 @@ constexpr std::string_view kCodes[] = {
 };
 static_assert(std::size(kCodes) == static_cast<size_t>(RowCode::spes) + 1);
 
-// A compare of a fixed nine bytes, which the compiler does inline.
-bool startsWith9(std::string_view text, const char (&marker)[10]) {
-    return text.size() >= 9 && std::memcmp(text.data(), marker, 9) == 0;
-}
 } // namespace
 
 std::string_view rowCodeText(RowCode code) {
@@ -27,13 +23,13 @@ std::string_view rowCodeText(RowCode code) {
 }
 
 bool isDocumentStart(std::string_view t) {
-    return startsWith9(t, "* NEW DOC");
+    return cuts::startsWith(t, "* NEW DOC");
 }
 bool isPageStart(std::string_view t) {
-    return startsWith9(t, "* NEW PAG");
+    return cuts::startsWith(t, "* NEW PAG");
 }
 bool isDocumentEnd(std::string_view t) {
-    return startsWith9(t, "* END DOC");
+    return cuts::startsWith(t, "* END DOC");
 }
 
 std::string newDocMarker() {

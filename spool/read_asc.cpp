@@ -146,7 +146,7 @@ private:
             ++r_.documents;
             pages_ = 1;
             model_.addRow(RowCode::DocNumber, newDocRow(), static_cast<uint32_t>(r_.documents));
-            if (sa_ && s.starts_with("@?47")) {
+            if (sa_ && cuts::startsWith(s, "@?47")) {
                 made_.assign("SPETT.LE DITTA");
                 made_.append(16, ' ');
                 made_ += cuts::right(s, 6);
@@ -176,18 +176,20 @@ private:
             doCOL12(made_, s);
             out = made_;
         } else if (found(s, kDistintiSaluti | kBrixItalia | (sa_ ? 0 : kServizioClienti))) {
-            std::string t = cuts::squeezeBlanks(cuts::trim(s), 4);
+            cuts::squeezeBlanksInto(squeezed_, cuts::trim(s), 4);
             if (sa_) {
                 made_.assign(65, ' ');
-                made_ += cuts::right(t, 15);
+                made_ += cuts::right(squeezed_, 15);
             } else {
-                made_ = cuts::padLeft(t.starts_with("@?") ? cuts::mid(t, 4) : std::string_view(t), 80);
+                const std::string_view t =
+                    cuts::startsWith(squeezed_, "@?") ? cuts::mid(squeezed_, 4) : squeezed_;
+                cuts::padLeft(made_, t, 80);
             }
             out = made_;
         } else if (sa_ && found(s, kFatturaN | kEffettoInsoluto | kRecuperoSpese)) {
             doBOL3(made_, s);
             out = made_;
-        } else if (sa_ && s.starts_with("@+@?")) {
+        } else if (sa_ && cuts::startsWith(s, "@+@?")) {
             made_.assign("/*** ");
             made_ += cuts::mid(s, 6, 20);
             out = made_;
@@ -201,14 +203,14 @@ private:
             if (sa_ && label > kAssegno && holdsAssegno(s)) label = kAssegno;
             doCOL2(made_, s, label);
             out = made_;
-        } else if (sa_ && s.starts_with("@?61-------------")) {
+        } else if (sa_ && cuts::startsWith(s, "@?61-------------")) {
             made_.assign(67, ' ');
             made_.append(13, '-');
             out = made_;
-        } else if (s.starts_with("   ----------")) {
+        } else if (cuts::startsWith(s, "   ----------")) {
             made_.assign(80, '-');
             out = made_;
-        } else if (s.starts_with("@?") && !(sa_ && s.starts_with("@?47"))) {
+        } else if (cuts::startsWith(s, "@?") && !(sa_ && cuts::startsWith(s, "@?47"))) {
             out = cuts::mid(s, 4);
         } else if (!sa_ && s == "!TEX 0;SPA -99;TEX 0;SPA 31") {
             std::string_view skipped;
@@ -231,7 +233,7 @@ private:
     }
 
     void addPrintRow(std::string_view s) {
-        if (sa_ && s.starts_with("@?47")) {
+        if (sa_ && cuts::startsWith(s, "@?47")) {
             indent_ = 43;
             s = cuts::mid(s, 4);
             size_t p = s.find("@?");
@@ -303,8 +305,8 @@ private:
     LineReader in_;
     Model& model_;
     bool sa_;
-    std::string made_, escaped_, row_, code_, town_; // buffers reused from line to line
-    uint32_t found_ = 0;                             // needles in the current line, once searched_
+    std::string made_, escaped_, row_, code_, town_, squeezed_; // buffers reused from line to line
+    uint32_t found_ = 0;                                        // needles in the current line, once searched_
     bool searched_ = false;
     size_t indent_ = 0;
     int pages_ = 1;
