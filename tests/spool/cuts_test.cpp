@@ -3,6 +3,7 @@
 #include "spool/diffide_tree.h"
 #include "spool/readers.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace tuk {
@@ -94,8 +95,9 @@ TEST(DiffideTree, DueDatesAcceptedAndRefused) {
     for (const Case& c : cases) {
         DateTime d;
         ASSERT_EQ(parseDueDate(c.text, d), c.valid) << c.text;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ((std::array{d.year, d.month, d.day}), (std::array{c.year, c.month, c.day})) << c.text;
+        }
     }
 }
 
