@@ -1,7 +1,6 @@
 // DIFFIDE spool: header blocks "PRINT2K-SLR50", invoice rows and four total lines per document.
 
 #include "common/format.h"
-#include "common/text.h"
 #include "spool/cuts.h"
 #include "spool/line_reader.h"
 #include "spool/readers.h"
