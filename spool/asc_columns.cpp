@@ -25,12 +25,13 @@ struct FirstFields {
 };
 FirstFields firstFields(std::string_view t) {
     auto nextBreak = [t](size_t from, size_t& width) {
-        for (size_t i = from; i < t.size(); ++i) {
+        for (size_t i = cuts::findAny(t, from, kPara[0], '@'); i < t.size();
+             i = cuts::findAny(t, i + 1, kPara[0], '@')) {
             if (t[i] == kPara[0]) {
                 width = 1;
                 return i;
             }
-            if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
+            if (i + 1 < t.size() && t[i + 1] == '?') {
                 width = 2;
                 return i;
             }
@@ -49,11 +50,12 @@ FirstFields firstFields(std::string_view t) {
     return f;
 }
 
-// Right-aligned columns appended to a string that is sized once for all of them and trimmed at the end.
+// Right-aligned columns appended to a string that is sized and blanked once for all of them and trimmed at
+// the end.
 class Columns {
 public:
     // `room`: enough for every value still to come and its padding.
-    Columns(std::string& out, size_t room) : out_(out), at_(out.size()) { out_.resize(at_ + room); }
+    Columns(std::string& out, size_t room) : out_(out), at_(out.size()) { out_.resize(at_ + room, ' '); }
     Columns(const Columns&) = delete;
     Columns& operator=(const Columns&) = delete;
     ~Columns() { out_.resize(at_); }
@@ -61,17 +63,17 @@ public:
     // As rightAlign().
     void add(std::string_view value, size_t column) {
         const size_t used = at_ + value.size();
-        const size_t pad = used <= column ? column - used : 1;
-        std::memset(out_.data() + at_, ' ', pad);
-        if (!value.empty()) std::memcpy(out_.data() + at_ + pad, value.data(), value.size());
-        at_ += pad + value.size();
+        at_ += used <= column ? column - used : 1; // already blanks
+        if (!value.empty()) std::memcpy(out_.data() + at_, value.data(), value.size());
+        at_ += value.size();
     }
 
-    // The room `values` need when each ends at most at column 81.
+    // The room `values` need when each ends at most at column 81: a value ends there or one blank after the
+    // one before.
     static size_t room(std::initializer_list<std::string_view> values) {
-        size_t n = 0;
+        size_t n = 81;
         for (std::string_view v : values)
-            n += v.size() + 81;
+            n += v.size() + 1;
         return n;
     }
 
@@ -142,6 +144,12 @@ bool doCOL1(std::string& out, std::string_view line) {
 }
 
 std::string doCOL12(std::string_view line) {
+    std::string out;
+    doCOL12(out, line);
+    return out;
+}
+
+void doCOL12(std::string& out, std::string_view line) {
     const std::string_view t = cuts::trim(line);
     std::array<std::string_view, 5> parts{};
     size_t count = 0;
@@ -153,16 +161,15 @@ std::string doCOL12(std::string_view line) {
         if (hit == std::string_view::npos) break;
         pos = hit + 1;
     }
-    std::string out(parts[0]);
-    out.reserve(82);
-    rightAlign(out, cuts::mid(parts[1], 3), 29);
-    rightAlign(out, cuts::mid(parts[2], 3), 46);
-    if (count > 3) rightAlign(out, cuts::mid(parts[3], 3), 63);
-    if (count > 4) {
-        std::string_view last = cuts::mid(parts[4], 3);
-        rightAlign(out, last, !last.empty() && last.back() == '-' ? 81 : 80);
-    }
-    return out;
+    out.assign(parts[0]);
+    const std::string_view v1 = cuts::mid(parts[1], 3), v2 = cuts::mid(parts[2], 3),
+                           v3 = count > 3 ? cuts::mid(parts[3], 3) : std::string_view{},
+                           last = count > 4 ? cuts::mid(parts[4], 3) : std::string_view{};
+    Columns put(out, Columns::room({v1, v2, v3, last}));
+    put.add(v1, 29);
+    put.add(v2, 46);
+    if (count > 3) put.add(v3, 63);
+    if (count > 4) put.add(last, !last.empty() && last.back() == '-' ? 81 : 80);
 }
 
 namespace {
@@ -180,16 +187,6 @@ constexpr Label kMovementLabels[] = {
     {"CESSIONE INSOLUTA", "CESSIONE INSOLUTA"},     {"CESSIONE +", "CESSIONE +"},
     {"RICEVUTA BANCARIA", "RICEVUTA BANCARIA"},
 };
-
-// Whether none of the eight characters at `p` is `a` or `b`.
-bool freeOf(const char* p, char a, char b) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    const uint64_t va = w ^ (kOnes * static_cast<unsigned char>(a));
-    const uint64_t vb = w ^ (kOnes * static_cast<unsigned char>(b));
-    return ((((va - kOnes) & ~va) | ((vb - kOnes) & ~vb)) & kHighs) == 0;
-}
 
 // `rest` with every blank run turned into "@?00" markers (a run of n blanks gives n / 4 markers and then
 // one more for 3 leftover blanks, one each for 1 or 2), and then every "@?" into "§": one pass, since a
@@ -217,6 +214,10 @@ void markColumns(std::string& out, std::string_view rest, size_t front, Breaks& 
     for (size_t i = 0; i < front; ++i)
         if (begin[i] == kPara[0]) breaks.add(i);
     for (size_t i = 0; i < rest.size();) {
+        const size_t special = cuts::findAny(rest, i, '@', ' ', kPara[0]);
+        to = cuts::copyRun(to, rest, i, special); // `out` has room for three times what is left
+        i = special;
+        if (i == rest.size()) break;
         const char c = rest[i];
         if (c == '@' && i + 1 < rest.size() && rest[i + 1] == '?') {
             breaks.add(static_cast<size_t>(to - begin));
@@ -308,12 +309,20 @@ void doCOL2(std::string& out, std::string_view line, size_t labelIndex) {
 }
 
 std::string doCOL3(std::string_view line) {
+    std::string out;
+    doCOL3(out, line);
+    return out;
+}
+
+void doCOL3(std::string& out, std::string_view line) {
     const FirstFields f = firstFields(cuts::mid(cuts::trim(line), 4));
-    std::string out(f.first);
-    if (!f.split) return out + "  0/0";
+    out.assign(f.first);
+    if (!f.split) {
+        out += "  0/0";
+        return;
+    }
     out += "  ";
     out += cuts::mid(f.second, 2);
-    return out;
 }
 
 std::string doBOL3(std::string_view line) {
@@ -330,11 +339,11 @@ void doBOL3(std::string& out, std::string_view line) {
     marked.resize(t.size());
     char* to = marked.data();
     for (size_t i = 0; i < t.size();) {
-        if (i + 8 <= t.size() && freeOf(t.data() + i, '@', 'D')) {
-            std::memcpy(to, t.data() + i, 8);
-            to += 8;
-            i += 8;
-        } else if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
+        const size_t special = cuts::findAny(t, i, '@', 'D');
+        to = cuts::copyRun(to, t, i, special); // room: what is written never outgrows what is read
+        i = special;
+        if (i == t.size()) break;
+        if (t[i] == '@' && i + 1 < t.size() && t[i + 1] == '?') {
             *to++ = kPara[0];
             i += 2;
         } else if (t[i] == 'D' && t.compare(i, 4, "DI E") == 0) {

@@ -23,6 +23,8 @@ std::string doBOL2(std::string_view line);
 
 // The same, written into `out` (which must not hold `line`); doCOL1 tells whether the line split.
 bool doCOL1(std::string& out, std::string_view line);
+void doCOL12(std::string& out, std::string_view line);
+void doCOL3(std::string& out, std::string_view line);
 void doBOL3(std::string& out, std::string_view line);
 void doBOL2(std::string& out, std::string_view line);
 

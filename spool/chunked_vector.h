@@ -1,8 +1,8 @@
 #pragma once
 // An append-only sequence of trivially copyable values kept in chunks: the first chunks double in size, then
-// every chunk has the largest size. Growing never moves what is stored, so a million rows cost no
-// reallocation copies and no doubled peak, while a small model stays small and a large one wastes at most
-// one chunk.
+// every chunk is a block of LargeChunkBytes (as many items as fit). Growing never moves what is stored, so a
+// million rows cost no reallocation copies and no doubled peak, while a small model stays small and a large
+// one wastes at most one chunk.
 
 #include "spool/page_block.h"
 
@@ -14,9 +14,12 @@
 
 namespace tuk {
 
-template <typename T, size_t FirstChunkItems = 1024, size_t Doublings = 6> class ChunkedVector {
+template <typename T, size_t FirstChunkItems = 1024, size_t Doublings = 6,
+          size_t LargeChunkBytes = kLargePageBlock>
+class ChunkedVector {
     static_assert(std::is_trivially_copyable_v<T>);
     static_assert(std::has_single_bit(FirstChunkItems));
+    static_assert(LargeChunkBytes / sizeof(T) >= FirstChunkItems << (Doublings - 1));
 
 public:
     ChunkedVector() = default;
@@ -25,7 +28,7 @@ public:
         if (this == &other) return *this;
         clear();
         for (size_t c = 0; c < other.chunks_.size(); ++c) {
-            chunks_.push_back(allocatePageBlock(chunkItems(c) * sizeof(T)));
+            chunks_.push_back(allocatePageBlock(chunkBytes(c)));
             std::memcpy(chunks_.back().get(), other.chunks_[c].get(), chunkItems(c) * sizeof(T));
         }
         size_ = other.size_;
@@ -52,6 +55,7 @@ public:
     T& operator[](size_t i) { return item(i); }
     const T& operator[](size_t i) const { return const_cast<ChunkedVector*>(this)->item(i); }
     T& back() { return end_[-1]; }
+    const T& back() const { return end_[-1]; }
 
     void push_back(const T& value) {
         if (end_ == limit_) grow();
@@ -65,15 +69,23 @@ public:
         size_ = 0;
         end_ = limit_ = nullptr;
     }
-    size_t capacityBytes() const { return capacity() * sizeof(T); }
+    size_t capacityBytes() const {
+        const size_t n = chunks_.size();
+        if (n <= Doublings + 1) return capacity() * sizeof(T);
+        return kDoubledItems * sizeof(T) + (n - Doublings - 1) * LargeChunkBytes;
+    }
 
 private:
-    static constexpr size_t kLargestChunk = FirstChunkItems << (Doublings - 1);
+    static constexpr size_t kLargestChunk = LargeChunkBytes / sizeof(T);
     static constexpr size_t kDoubledItems = FirstChunkItems << Doublings; // items in chunks 0 .. Doublings
 
     static size_t chunkItems(size_t c) {
         if (c == 0) return FirstChunkItems;
         return c <= Doublings ? FirstChunkItems << (c - 1) : kLargestChunk;
+    }
+    // A large chunk takes its whole block, so that the block can be held in huge pages.
+    static size_t chunkBytes(size_t c) {
+        return c <= Doublings ? chunkItems(c) * sizeof(T) : LargeChunkBytes;
     }
     size_t capacity() const {
         const size_t n = chunks_.size();
@@ -83,7 +95,7 @@ private:
     }
     void grow() {
         const size_t items = chunkItems(chunks_.size());
-        chunks_.push_back(allocatePageBlock(items * sizeof(T)));
+        chunks_.push_back(allocatePageBlock(chunkBytes(chunks_.size())));
         end_ = reinterpret_cast<T*>(chunks_.back().get());
         limit_ = end_ + items;
     }

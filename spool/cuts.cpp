@@ -37,31 +37,32 @@ void upperInto(std::string& out, std::string_view s) {
         to[i] = upper(s[i]);
 }
 
-std::string padLeft(std::string_view text, size_t width) {
-    std::string out;
-    if (text.size() < width) out.assign(width - text.size(), ' ');
+void padLeft(std::string& out, std::string_view text, size_t width) {
+    out.assign(text.size() < width ? width - text.size() : 0, ' ');
     out += text;
-    return out;
 }
 
 std::string squeezeBlanks(std::string_view s, int times) {
+    std::string out;
+    squeezeBlanksInto(out, s, times);
+    return out;
+}
+
+void squeezeBlanksInto(std::string& out, std::string_view s, int times) {
     // A run never grows, so the text fits in the size of `s`.
-    std::string out(s.size(), ' ');
+    out.resize(s.size());
     char* to = out.data();
     for (size_t i = 0; i < s.size();) {
-        if (s[i] != ' ') {
-            *to++ = s[i++];
-            continue;
-        }
+        const size_t blank = findAny(s, i, ' ');
+        to = copyRun(to, s, i, blank); // room: what is written never outgrows what is read
         size_t run = 0;
-        for (; i < s.size() && s[i] == ' '; ++i)
+        for (i = blank; i < s.size() && s[i] == ' '; ++i)
             ++run;
         for (int k = 0; k < times && run > 1; ++k)
             run = (run + 1) / 2;
-        to += run; // already blanks
+        to = std::fill_n(to, run, ' ');
     }
     out.resize(static_cast<size_t>(to - out.data()));
-    return out;
 }
 
 unsigned long long leadingDigits(std::string_view s) {

@@ -5,7 +5,6 @@
 #include "spool/list_ops.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 
 namespace tuk {
@@ -18,10 +17,18 @@ std::string_view textAt(const Model& m, size_t row) {
     return row < m.rowCount() ? m.rowText(row) : std::string_view{};
 }
 
+// At most four characters: digits, with a minus sign in front allowed.
 bool readNumber(std::string_view s, int& out) {
     if (s.empty() || s.size() > 4) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
+    const bool negative = s[0] == '-';
+    if (negative && s.size() == 1) return false;
+    int v = 0;
+    for (size_t i = negative ? 1 : 0; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    out = negative ? -v : v;
+    return true;
 }
 
 int daysInMonth(int year, int month) {
@@ -52,11 +59,9 @@ InvoiceFields invoiceFields(std::string_view row) {
 
 void appendPadded(std::string& out, std::string_view text, size_t width) {
     const size_t pad = text.size() < width ? width - text.size() : 0;
-    const size_t at = out.size();
-    out.resize(at + pad + text.size());
-    char* to = out.data() + at;
-    std::memset(to, ' ', pad);
-    if (!text.empty()) std::memcpy(to + pad, text.data(), text.size());
+    const size_t at = out.size() + pad;
+    out.resize(at + text.size(), ' ');
+    if (!text.empty()) std::memcpy(out.data() + at, text.data(), text.size());
 }
 
 std::string keyStamp(const DateTime& t) {
@@ -73,13 +78,14 @@ std::string keyStamp(const DateTime& t) {
 bool parseDueDate(std::string_view text, DateTime& out) {
     text = cuts::trim(text);
     char sep = 0;
+    size_t a = std::string_view::npos;
     for (char c : {'/', '.', '-'})
-        if (text.find(c) != std::string_view::npos) {
+        if ((a = text.find(c)) != std::string_view::npos) {
             sep = c;
             break;
         }
     if (!sep) return false;
-    size_t a = text.find(sep), b = text.find(sep, a + 1);
+    size_t b = text.find(sep, a + 1);
     if (b == std::string_view::npos || text.find(sep, b + 1) != std::string_view::npos) return false;
     std::string_view parts[3] = {text.substr(0, a), text.substr(a + 1, b - a - 1), text.substr(b + 1)};
     int d = 0, m = 0, y = 0;

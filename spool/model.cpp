@@ -1,6 +1,7 @@
 #include "model.h"
 
 #include "common/format.h"
+#include "spool/cuts.h"
 
 #include <algorithm>
 
@@ -15,9 +16,6 @@ constexpr std::string_view kCodes[] = {
 };
 static_assert(std::size(kCodes) == static_cast<size_t>(RowCode::spes) + 1);
 
-bool startsWith9(std::string_view text, std::string_view marker) {
-    return text.substr(0, 9) == marker;
-}
 } // namespace
 
 std::string_view rowCodeText(RowCode code) {
@@ -25,13 +23,13 @@ std::string_view rowCodeText(RowCode code) {
 }
 
 bool isDocumentStart(std::string_view t) {
-    return startsWith9(t, "* NEW DOC");
+    return cuts::startsWith(t, "* NEW DOC");
 }
 bool isPageStart(std::string_view t) {
-    return startsWith9(t, "* NEW PAG");
+    return cuts::startsWith(t, "* NEW PAG");
 }
 bool isDocumentEnd(std::string_view t) {
-    return startsWith9(t, "* END DOC");
+    return cuts::startsWith(t, "* END DOC");
 }
 
 std::string newDocMarker() {

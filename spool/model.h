@@ -103,6 +103,8 @@ public:
     // ---- rows ----
     size_t rowCount() const { return rows_.size(); }
     std::string_view rowText(size_t row) const { return rowTexts_.get(rows_[row].text); }
+    // The text of the last row; there must be one.
+    std::string_view lastRowText() const { return rowTexts_.get(rows_.back().text); }
     RowCode rowCode(size_t row) const { return rows_[row].code; }
     uint32_t rowDocument(size_t row) const { return rows_[row].document; }
     // The "id" column as shown: the code text or the zero-padded document number.

@@ -104,7 +104,7 @@ public:
             }
             if (tick && r_.lines % 256 == 0) tick(r_.lines, r_.documents);
         }
-        if (sa_ || (model_.rowCount() > 0 && !isDocumentEnd(model_.rowText(model_.rowCount() - 1))))
+        if (sa_ || (model_.rowCount() > 0 && !isDocumentEnd(model_.lastRowText())))
             model_.addRow(RowCode::None, endDocRow());
         return r_;
     }
@@ -146,7 +146,7 @@ private:
             ++r_.documents;
             pages_ = 1;
             model_.addRow(RowCode::DocNumber, newDocRow(), static_cast<uint32_t>(r_.documents));
-            if (sa_ && s.starts_with("@?47")) {
+            if (sa_ && cuts::startsWith(s, "@?47")) {
                 made_.assign("SPETT.LE DITTA");
                 made_.append(16, ' ');
                 made_ += cuts::right(s, 6);
@@ -166,28 +166,30 @@ private:
         } else if (cuts::startsUpper(s, "!SPA")) {
             return true;
         } else if (found(s, kSaldoTotale)) {
-            made_.assign("  ");
-            made_ += doCOL3(s);
+            doCOL3(made_, s);
+            made_.insert(0, 2, ' ');
             out = made_;
         } else if (cuts::startsUpper(s, "   OPERAZIONE")) {
             if (!doCOL1(made_, s)) return false;
             out = made_;
         } else if (cuts::startsUpper(s, "   BONIFICO")) {
-            made_ = doCOL12(s);
+            doCOL12(made_, s);
             out = made_;
         } else if (found(s, kDistintiSaluti | kBrixItalia | (sa_ ? 0 : kServizioClienti))) {
-            std::string t = cuts::squeezeBlanks(cuts::trim(s), 4);
+            cuts::squeezeBlanksInto(squeezed_, cuts::trim(s), 4);
             if (sa_) {
                 made_.assign(65, ' ');
-                made_ += cuts::right(t, 15);
+                made_ += cuts::right(squeezed_, 15);
             } else {
-                made_ = cuts::padLeft(t.starts_with("@?") ? cuts::mid(t, 4) : std::string_view(t), 80);
+                const std::string_view t =
+                    cuts::startsWith(squeezed_, "@?") ? cuts::mid(squeezed_, 4) : squeezed_;
+                cuts::padLeft(made_, t, 80);
             }
             out = made_;
         } else if (sa_ && found(s, kFatturaN | kEffettoInsoluto | kRecuperoSpese)) {
             doBOL3(made_, s);
             out = made_;
-        } else if (sa_ && s.starts_with("@+@?")) {
+        } else if (sa_ && cuts::startsWith(s, "@+@?")) {
             made_.assign("/*** ");
             made_ += cuts::mid(s, 6, 20);
             out = made_;
@@ -201,14 +203,14 @@ private:
             if (sa_ && label > kAssegno && holdsAssegno(s)) label = kAssegno;
             doCOL2(made_, s, label);
             out = made_;
-        } else if (sa_ && s.starts_with("@?61-------------")) {
+        } else if (sa_ && cuts::startsWith(s, "@?61-------------")) {
             made_.assign(67, ' ');
             made_.append(13, '-');
             out = made_;
-        } else if (s.starts_with("   ----------")) {
+        } else if (cuts::startsWith(s, "   ----------")) {
             made_.assign(80, '-');
             out = made_;
-        } else if (s.starts_with("@?") && !(sa_ && s.starts_with("@?47"))) {
+        } else if (cuts::startsWith(s, "@?") && !(sa_ && cuts::startsWith(s, "@?47"))) {
             out = cuts::mid(s, 4);
         } else if (!sa_ && s == "!TEX 0;SPA -99;TEX 0;SPA 31") {
             std::string_view skipped;
@@ -231,7 +233,7 @@ private:
     }
 
     void addPrintRow(std::string_view s) {
-        if (sa_ && s.starts_with("@?47")) {
+        if (sa_ && cuts::startsWith(s, "@?47")) {
             indent_ = 43;
             s = cuts::mid(s, 4);
             size_t p = s.find("@?");
@@ -245,8 +247,7 @@ private:
                 s = escaped_;
             }
         }
-        const size_t rows = model_.rowCount();
-        if (rows == 0 || cuts::equalsNoCase(model_.rowText(rows - 1), s)) return;
+        if (model_.rowCount() == 0 || cuts::equalsNoCase(model_.lastRowText(), s)) return;
         if (indent_ == 0) {
             model_.addRow(RowCode::None, s);
             return;
@@ -261,42 +262,51 @@ private:
     // The recipient row and line of the document whose address block ends with the last four rows.
     void aggiungiMETA(int nPAG) {
         const size_t n = model_.rowCount();
-        std::array<std::string, 4> t;
-        for (size_t k = 0; k < 4; ++k) {
-            size_t back = 4 - k; // rows n-3 .. n, 1-based
-            if (n >= back) t[k] = cuts::squeezeBlanks(cuts::trim(model_.rowText(n - back)), 10);
-        }
-        size_t lastBlank = t[0].rfind(' ');
-        const std::string_view word = lastBlank == std::string::npos
-                                          ? std::string_view(t[0])
-                                          : std::string_view(t[0]).substr(lastBlank + 1);
-        const std::string number = std::to_string(model_.recipients.size() + 1);
+        // Row n + 1 - back (1-based) trimmed and squeezed; empty before the first row.
+        auto squeezed = [&](std::string& out, size_t back) {
+            if (n >= back)
+                cuts::squeezeBlanksInto(out, cuts::trim(model_.rowText(n - back)), 10);
+            else
+                out.clear();
+        };
         Recipient& rec = model_.recipients.emplace_back();
+        squeezed(code_, 4);
+        squeezed(rec[1], 3);
+        squeezed(rec[2], 2);
+        squeezed(town_, 1);
+        const size_t lastBlank = code_.rfind(' ');
+        const std::string_view word = lastBlank == std::string::npos
+                                          ? std::string_view(code_)
+                                          : std::string_view(code_).substr(lastBlank + 1);
         rec[0] = formatCodeText(word, 7);
-        rec[1] = std::move(t[1]);
-        rec[2] = std::move(t[2]);
-        const std::string_view town = t[3];
+        const std::string_view town = town_;
         rec[3] = cuts::left(town, 5);
         rec[4] = town.size() > 9 ? cuts::mid(town, 6, town.size() - 9) : std::string_view{};
-        rec[5] = std::string(cuts::right(town, 2));
+        rec[5] = cuts::right(town, 2);
         rec[6] = std::to_string(nPAG + (sa_ ? 1 : 0));
         rec[7].assign(1, ' ');
-        rec[8] = number;
-        std::string& line = model_.meta.emplace_back(rec[0]);
+        rec[8] = std::to_string(model_.recipients.size());
+        const std::string pages = std::to_string(nPAG);
+        std::string& line = model_.meta.emplace_back();
+        size_t size = rec[0].size() + 6 + pages.size();
+        for (size_t c = 1; c <= 5; ++c)
+            size += rec[c].size();
+        line.reserve(size);
+        line = rec[0];
         for (size_t c = 1; c <= 5; ++c) {
             line += ';';
             line += rec[c];
         }
         line += ';';
-        line += std::to_string(nPAG);
+        line += pages;
     }
 
     ReadResult r_; // before the line reader, which records its cut lines here
     LineReader in_;
     Model& model_;
     bool sa_;
-    std::string made_, escaped_, row_; // buffers reused from line to line
-    uint32_t found_ = 0;               // needles in the current line, once searched_
+    std::string made_, escaped_, row_, code_, town_, squeezed_; // buffers reused from line to line
+    uint32_t found_ = 0;                                        // needles in the current line, once searched_
     bool searched_ = false;
     size_t indent_ = 0;
     int pages_ = 1;

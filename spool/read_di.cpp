@@ -1,7 +1,6 @@
 // DIFFIDE spool: header blocks "PRINT2K-SLR50", invoice rows and four total lines per document.
 
 #include "common/format.h"
-#include "common/text.h"
 #include "spool/cuts.h"
 #include "spool/line_reader.h"
 #include "spool/readers.h"
@@ -35,15 +34,12 @@ namespace {
 void matrixInto(std::string& out, std::string_view line) {
     out.resize(line.size());
     char* to = out.data();
-    bool inBlanks = false;
-    for (char c : line) {
-        if (c != ' ') {
-            *to++ = c;
-            inBlanks = false;
-        } else if (!inBlanks) {
-            *to++ = kPara;
-            inBlanks = true;
-        }
+    for (size_t i = 0; i < line.size();) {
+        const size_t blank = cuts::findAny(line, i, ' ');
+        to = cuts::copyRun(to, line, i, blank); // room: what is written never outgrows what is read
+        if (blank == line.size()) break;
+        *to++ = kPara;
+        i = line.size() - cuts::trimLeft(line.substr(blank)).size();
     }
     out.resize(static_cast<size_t>(to - out.data()));
 }
@@ -57,17 +53,24 @@ std::string toMATRIX(std::string_view line) {
 
 std::string rifaiDATA(std::string_view text) {
     char sep = 0;
+    size_t a = std::string_view::npos;
     for (char c : {'.', '/', '-'})
-        if (text.find(c) != std::string_view::npos) {
+        if ((a = text.find(c)) != std::string_view::npos) {
             sep = c;
             break;
         }
     if (!sep) return std::string(text);
-    std::vector<std::string> parts = split(text, std::string_view(&sep, 1));
-    if (parts.size() != 3) return std::string(text);
-    for (std::string& p : parts)
-        p = formatCodeText(p, 2);
-    return join(parts, std::string_view(&sep, 1));
+    // Exactly three parts, each a number made two digits at least.
+    const size_t b = text.find(sep, a + 1);
+    if (b == std::string_view::npos || text.find(sep, b + 1) != std::string_view::npos)
+        return std::string(text);
+    const std::string_view parts[] = {text.substr(0, a), text.substr(a + 1, b - a - 1), text.substr(b + 1)};
+    std::string out = formatCodeText(parts[0], 2);
+    for (size_t k = 1; k < 3; ++k) {
+        out += sep;
+        out += formatCodeText(parts[k], 2);
+    }
+    return out;
 }
 
 ReadResult readDI(std::string_view bytes, const DiffideTexts& texts, Model& model, const LineTick& tick,
@@ -79,7 +82,14 @@ ReadResult readDI(std::string_view bytes, const DiffideTexts& texts, Model& mode
     bool invoiceSeen = false;
     bool orphanPage = false; // inside a continuation page that no first page opened: skipped
     std::string_view raw;
-    std::string matrix;
+    std::string matrix, town, joined; // buffers reused from line to line
+    // A row of `label`, a blank and `text`.
+    auto addLabelled = [&](RowCode code, const std::string& label, std::string_view text) {
+        joined.assign(label);
+        joined += ' ';
+        joined += text;
+        model.addRow(code, joined);
+    };
 
     auto nextLine = [&]() {
         std::string_view line = in.nextOrEmpty();
@@ -117,21 +127,20 @@ ReadResult readDI(std::string_view bytes, const DiffideTexts& texts, Model& mode
                 model.addRow(RowCode::difB03, street);
                 (*current)[2] = street;
 
-                std::string town = cuts::squeezeBlanks(cuts::trim(nextLine()), 3);
+                cuts::squeezeBlanksInto(town, cuts::trim(nextLine()), 3);
                 model.addRow(RowCode::difB04, town);
                 (*current)[3] = cuts::left(town, 5);
                 (*current)[4] = town.size() > 9 ? cuts::trim(cuts::mid(town, 6, town.size() - 9)) : "";
                 (*current)[5] = cuts::right(town, 3);
 
-                std::string date = trim(rifaiDATA(nextLine()));
-                model.addRow(RowCode::difC01, texts.txtC01 + " " + date);
+                addLabelled(RowCode::difC01, texts.txtC01, cuts::trim(rifaiDATA(nextLine())));
 
                 std::string_view ref = cuts::trim(nextLine());
                 if (ref.substr(0, 5) == "Rif. ") ref.remove_prefix(5);
                 (*current)[0] = ref;
-                model.addRow(RowCode::difD01, texts.txtD01 + " " + std::string(ref));
+                addLabelled(RowCode::difD01, texts.txtD01, ref);
 
-                model.addRow(RowCode::difF01, texts.txtF01 + " " + std::string(cuts::trim(nextLine())));
+                addLabelled(RowCode::difF01, texts.txtF01, cuts::trim(nextLine()));
                 invoiceSeen = false;
             }
         } else if (orphanPage) {

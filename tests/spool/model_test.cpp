@@ -32,15 +32,17 @@ TEST(TextStore, KeepsTextsOfEverySize) {
 }
 
 TEST(ChunkedVector, IndexesAcrossDoublingAndLargestChunks) {
-    ChunkedVector<int, 4> v; // chunks of 4, 4, 8 ... 128, then 128 each
+    using Ints = ChunkedVector<int, 4, 6, 1000>; // chunks of 4, 4, 8 ... 128, then 250 each
+    Ints v;
     for (int i = 0; i < 10000; ++i)
         v.push_back(i);
-    ChunkedVector<int, 4> copy = v;
+    EXPECT_EQ(v.capacityBytes(), 256 * sizeof(int) + 39 * 1000); // 9744 items past the doubling: 39 blocks
+    Ints copy = v;
     for (int i = 10000; i < 10100; ++i) { // appending goes on where each copy ended
         v.push_back(i);
         copy.push_back(i);
     }
-    ChunkedVector<int, 4> moved = std::move(v);
+    Ints moved = std::move(v);
     moved.push_back(10100);
     v.push_back(-1); // a moved-from vector starts again empty
     for (int i = 0; i < 10100; ++i) {
