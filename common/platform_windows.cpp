@@ -77,20 +77,23 @@ std::string executableFolder() {
     return fromPath(std::filesystem::path(buffer).parent_path());
 }
 
-std::string knownDesktopFolder() {
+namespace {
+// A folder the shell knows by its id; empty when it cannot say.
+std::string knownFolder(REFKNOWNFOLDERID id) {
     PWSTR folder = nullptr;
     std::string out;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &folder))) out = narrow(folder);
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder))) out = narrow(folder);
     CoTaskMemFree(folder);
     return out;
 }
+} // namespace
+
+std::string knownDesktopFolder() {
+    return knownFolder(FOLDERID_Desktop);
+}
 
 std::string userConfigFolder() {
-    PWSTR folder = nullptr;
-    std::string out;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder))) out = narrow(folder);
-    CoTaskMemFree(folder);
-    return out;
+    return knownFolder(FOLDERID_RoamingAppData);
 }
 
 int processId() {
