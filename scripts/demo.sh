@@ -10,7 +10,7 @@ trap 'rm -rf "$scratch"' EXIT
 echo "== Settings resolved from the program folder $bin"
 settings=$("$bin/tuk-spoolbatch" --settings)
 sed -n 1,12p <<<"$settings"
-echo "   ... ($(wc -l <<<"$settings") settings in all)"
+echo "   ... ($(grep -c = <<<"$settings") settings in all)"
 
 rm -rf "$out"
 mkdir -p "$out"
