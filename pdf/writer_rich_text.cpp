@@ -408,7 +408,10 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
                 remainder = Text;
             } else {
                 const RichLayout::Line& previous = box.lines[i - 1];
-                remainder = {kContinuation, kOpenTag, kContinuation};
+                // After a whole paragraph the rest starts a paragraph, indented like any other; inside one
+                // it continues the line that was cut.
+                remainder = previous.endsParagraph ? std::string{kOpenTag, kContinuation}
+                                                   : std::string{kContinuation, kOpenTag, kContinuation};
                 for (size_t t = 0; t < previous.tagCount; ++t)
                     remainder += std::string{kOpenTag, static_cast<char>(box.openTags[previous.tagsAt + t])};
                 if (previous.restAt < box.coded.size()) remainder += box.coded.substr(previous.restAt);

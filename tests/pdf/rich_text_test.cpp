@@ -152,14 +152,41 @@ TEST(PdfRichText, TextThatDoesNotFitIsReturned) {
     for (int i = 0; i < 100; ++i)
         text += "<b>riga</b> numero " + std::to_string(i) + "\r";
     const auto runs = box.draw(text + ".", 170, 0, 20);
-    // 20 mm hold four Times 12 lines of 4.686 mm.
+    // 20 mm hold four Times 12 lines of 4.686 mm. The fourth ended its paragraph: the rest starts one.
     EXPECT_EQ(runs.size(), 4u * 3u);
-    EXPECT_EQ(box.remainder.substr(0, 3), "\xFF\x01\xFF");
+    EXPECT_EQ(box.remainder.substr(0, 4), "\x01\xFF\x01\x01");
     EXPECT_NE(box.remainder.find("\x01\x01riga\x02\x01 numero 4\r"), std::string::npos);
 
     RichBox tiny;
     EXPECT_EQ(tiny.draw("Nulla entra.", 170, 0, 1).size(), 0u);
     EXPECT_EQ(tiny.remainder, "Nulla entra.");
+}
+
+// The rest of a box goes on in the next one: indented when it starts a paragraph, not when it goes on with
+// a paragraph cut at the bottom of the first box.
+TEST(PdfRichText, TheRestIsIndentedOnlyWhereAParagraphStarts) {
+    struct Case {
+        const char* text;
+        bool restIndented;
+    } cases[] = {
+        {"uno due tre quattro\rcinque sei sette otto.", true},
+        {"uno due tre quattro cinque sei sette otto.", false},
+    };
+    for (const Case& c : cases) {
+        RichBox first;
+        first.w.SetBoxStyle(1, 10, 0, 0, 0, 0, 15, 0);
+        // 55 mm wide and one line high: the first line, after the indent, is all that fits.
+        first.draw(c.text, 55, 0, 5);
+        ASSERT_FALSE(first.remainder.empty()) << c.text;
+        RichBox next;
+        next.w.SetBoxStyle(1, 10, 0, 0, 0, 0, 15, 0);
+        const auto runs = next.draw(first.remainder, 55);
+        ASSERT_FALSE(runs.empty()) << c.text;
+        if (c.restIndented) {
+            EXPECT_EQ(runs[0].text.substr(0, 6), "cinque");
+        }
+        EXPECT_NEAR(runs[0].x, (c.restIndented ? 30 : 20) * kMm, 1e-3) << c.text;
+    }
 }
 
 TEST(PdfRichText, WhiteGapLineAndBackgrounds) {
