@@ -144,15 +144,11 @@ bool iniWRITE(std::string_view section, std::string_view key, std::string_view v
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(newLine);
     } else {
-        size_t end = lines.size();
         size_t lastContent = static_cast<size_t>(sectionAt);
         bool replaced = false;
         for (size_t i = sectionAt + 1; i < lines.size(); ++i) {
             std::string_view name, k, v;
-            if (sectionName(lines[i], name)) {
-                end = i;
-                break;
-            }
+            if (sectionName(lines[i], name)) break;
             if (!trimBlanks(lines[i]).empty()) lastContent = i;
             if (keyLine(lines[i], k, v) && equalsNoCase(k, key)) {
                 lines[i] = newLine;
@@ -160,7 +156,6 @@ bool iniWRITE(std::string_view section, std::string_view key, std::string_view v
                 break;
             }
         }
-        (void)end;
         if (!replaced) lines.insert(lines.begin() + static_cast<long>(lastContent) + 1, newLine);
     }
 
