@@ -91,10 +91,6 @@ inline std::string_view trim(std::string_view s) {
 inline std::string_view columns(std::string_view s, size_t first, size_t last) {
     return last < first ? std::string_view{} : mid(s, first - 1, last - first + 1);
 }
-// Whether `s` starts with the text `prefix`: a compare of a fixed size, which the compiler does inline.
-template <size_t N> inline bool startsWith(std::string_view s, const char (&prefix)[N]) {
-    return s.size() >= N - 1 && std::memcmp(s.data(), prefix, N - 1) == 0;
-}
 // Case-insensitive test of an upper-case ASCII prefix.
 inline bool startsUpper(std::string_view s, std::string_view upperPrefix) {
     if (s.size() < upperPrefix.size()) return false;

@@ -1,7 +1,6 @@
 #include "model.h"
 
 #include "common/format.h"
-#include "spool/cuts.h"
 
 #include <algorithm>
 
@@ -23,13 +22,13 @@ std::string_view rowCodeText(RowCode code) {
 }
 
 bool isDocumentStart(std::string_view t) {
-    return cuts::startsWith(t, "* NEW DOC");
+    return t.starts_with("* NEW DOC");
 }
 bool isPageStart(std::string_view t) {
-    return cuts::startsWith(t, "* NEW PAG");
+    return t.starts_with("* NEW PAG");
 }
 bool isDocumentEnd(std::string_view t) {
-    return cuts::startsWith(t, "* END DOC");
+    return t.starts_with("* END DOC");
 }
 
 std::string newDocMarker() {

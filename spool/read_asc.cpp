@@ -146,7 +146,7 @@ private:
             ++r_.documents;
             pages_ = 1;
             model_.addRow(RowCode::DocNumber, newDocRow(), static_cast<uint32_t>(r_.documents));
-            if (sa_ && cuts::startsWith(s, "@?47")) {
+            if (sa_ && s.starts_with("@?47")) {
                 made_.assign("SPETT.LE DITTA");
                 made_.append(16, ' ');
                 made_ += cuts::right(s, 6);
@@ -181,15 +181,14 @@ private:
                 made_.assign(65, ' ');
                 made_ += cuts::right(squeezed_, 15);
             } else {
-                const std::string_view t =
-                    cuts::startsWith(squeezed_, "@?") ? cuts::mid(squeezed_, 4) : squeezed_;
+                const std::string_view t = squeezed_.starts_with("@?") ? cuts::mid(squeezed_, 4) : squeezed_;
                 cuts::padLeft(made_, t, 80);
             }
             out = made_;
         } else if (sa_ && found(s, kFatturaN | kEffettoInsoluto | kRecuperoSpese)) {
             doBOL3(made_, s);
             out = made_;
-        } else if (sa_ && cuts::startsWith(s, "@+@?")) {
+        } else if (sa_ && s.starts_with("@+@?")) {
             made_.assign("/*** ");
             made_ += cuts::mid(s, 6, 20);
             out = made_;
@@ -203,14 +202,14 @@ private:
             if (sa_ && label > kAssegno && holdsAssegno(s)) label = kAssegno;
             doCOL2(made_, s, label);
             out = made_;
-        } else if (sa_ && cuts::startsWith(s, "@?61-------------")) {
+        } else if (sa_ && s.starts_with("@?61-------------")) {
             made_.assign(67, ' ');
             made_.append(13, '-');
             out = made_;
-        } else if (cuts::startsWith(s, "   ----------")) {
+        } else if (s.starts_with("   ----------")) {
             made_.assign(80, '-');
             out = made_;
-        } else if (cuts::startsWith(s, "@?") && !(sa_ && cuts::startsWith(s, "@?47"))) {
+        } else if (s.starts_with("@?") && !(sa_ && s.starts_with("@?47"))) {
             out = cuts::mid(s, 4);
         } else if (!sa_ && s == "!TEX 0;SPA -99;TEX 0;SPA 31") {
             std::string_view skipped;
@@ -233,7 +232,7 @@ private:
     }
 
     void addPrintRow(std::string_view s) {
-        if (sa_ && cuts::startsWith(s, "@?47")) {
+        if (sa_ && s.starts_with("@?47")) {
             indent_ = 43;
             s = cuts::mid(s, 4);
             size_t p = s.find("@?");
