@@ -14,6 +14,13 @@ std::string fromFsPath(const std::filesystem::path& p) {
     return platform::fromPath(p);
 }
 
+std::string folderWithSeparator(std::string folder) {
+    while (folder.size() > 1 && (folder.back() == kSep || folder.back() == '\\'))
+        folder.pop_back();
+    if (folder.empty() || folder.back() != kSep) folder += kSep;
+    return folder;
+}
+
 std::string nativeSeparators(std::string_view name) {
     std::string out(name);
     for (char& c : out)

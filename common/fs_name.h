@@ -20,6 +20,9 @@ std::filesystem::path fsPath(std::string_view cp1252Name);
 // The core name of a file-system name; bytes that are not valid UTF-8 are kept as they are.
 std::string fromFsPath(const std::filesystem::path& p);
 
+// The folder with exactly one trailing separator ("/" or "\" at the end are taken as separators).
+std::string folderWithSeparator(std::string folder);
+
 // A settings value written with "\" ("__img\x.jpg") uses the platform's separator instead.
 std::string nativeSeparators(std::string_view name);
 

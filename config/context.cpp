@@ -6,18 +6,9 @@
 
 namespace tuk {
 
-namespace {
-std::string withSeparator(std::string p) {
-    while (p.size() > 1 && (p.back() == kSep || p.back() == '\\'))
-        p.pop_back();
-    if (p.empty() || p.back() != kSep) p += kSep;
-    return p;
-}
-} // namespace
-
 Context::Context(std::string appPath, Operator& o, const Clock& c, Regional r, std::string settingsPath)
-    : op(o), clock(c), regional(r), appPATH(withSeparator(std::move(appPath))),
-      settingsPATH(settingsPath.empty() ? appPATH : withSeparator(std::move(settingsPath))),
+    : op(o), clock(c), regional(r), appPATH(folderWithSeparator(std::move(appPath))),
+      settingsPATH(settingsPath.empty() ? appPATH : folderWithSeparator(std::move(settingsPath))),
       log(settingsPATH + kLogFileName, c, o) {}
 
 std::string Context::captionBase() {

@@ -11,22 +11,13 @@ namespace tuk {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string withSeparator(std::string folder) {
-    if (folder.empty() || folder.back() != kSep) folder += kSep;
-    return folder;
-}
-
-} // namespace
-
 std::string settingsFolder(const std::string& appPath) {
-    const std::string program = withSeparator(appPath);
+    const std::string program = folderWithSeparator(appPath);
     if (platform::folderWritable(fsPath(program))) return program;
     const std::string base = platform::userConfigFolder();
     if (base.empty()) return program;
 
-    const std::string user = withSeparator(withSeparator(base) + kUserSettingsFolder);
+    const std::string user = folderWithSeparator(folderWithSeparator(base) + kUserSettingsFolder);
     std::error_code ec;
     fs::create_directories(fsPath(user), ec);
     if (!fs::is_directory(fsPath(user), ec)) return program;
