@@ -121,20 +121,12 @@ void NegoziazioniComposer::setTags(pdf::pdfWRITER& w) const {
 int NegoziazioniComposer::subjectExtraLines(const std::string& subject) {
     const Layout& L = *layout_;
     const Box& box = L.subjectBox;
-    // The subject's first line ends where the title starts; each remainder is one more line.
+    // The subject's first line ends where the title starts; each line more moves the title down.
     const double oneLine = L.titleBox.y - box.y;
     if (oneLine <= 0) return 0;
     measure_.setFONT(L.f1, 12, kPlain, 0);
     measure_.SetBoxStyle(1, 0, 0, 0, 0, 0, 15, 0);
-    int extra = 0;
-    std::string rest = measure_.DrawTextRich(box.x, box.y, box.w, oneLine, subject, kBoxLeft, kNoFrame);
-    while (!rest.empty() && extra < 10) {
-        const std::string next = measure_.DrawTextRich(box.x, box.y, box.w, 20, rest, kBoxLeft, kNoFrame);
-        ++extra;
-        if (next == rest) break;
-        rest = next;
-    }
-    return extra;
+    return richLinesBeyond(measure_, box, oneLine, measure_.GetTextHeight(), subject);
 }
 
 std::vector<NegoziazioniComposer::BodyPiece> NegoziazioniComposer::planBody(const std::string& body,

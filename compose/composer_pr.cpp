@@ -211,13 +211,8 @@ float PreavvisiComposer::subjectOverflow(const std::string& subject) {
     const Box& box = L.subjectBox;
     measure_.setFONT(L.f1, 12, kBoldUnderlined, 0);
     measure_.SetBoxStyle(1, 0, 0, 0, 0, 0, 15, 0);
-    // One line more at a time until the whole subject fits.
     const float line = static_cast<float>(measure_.GetTextHeight());
-    float more = 0;
-    while (more < 10 * line &&
-           !measure_.DrawTextRich(box.x, box.y, box.w, box.h + more, subject, kBoxLeft, kNoFrame).empty())
-        more += line;
-    return more;
+    return static_cast<float>(richLinesBeyond(measure_, box, box.h, line, subject)) * line;
 }
 
 void PreavvisiComposer::headings(pdf::pdfWRITER& w, float y) const {

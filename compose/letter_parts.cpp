@@ -37,6 +37,17 @@ void defineLiteralTag(pdf::pdfWRITER& w) {
     w.SetTextTag(kLiteralTag, "", 0, -1, 0, "", "");
 }
 
+int richLinesBeyond(pdf::pdfWRITER& measure, const Box& box, double height, double lineHeight,
+                    const std::string& text) {
+    constexpr int kMaxLines = 10;
+    int lines = 0;
+    while (lines < kMaxLines &&
+           !measure.DrawTextRich(box.x, box.y, box.w, height + lines * lineHeight, text, kBoxLeft, kNoFrame)
+                .empty())
+        ++lines;
+    return lines;
+}
+
 std::string richLiteral(std::string_view text) {
     // "<" followed by an empty literal tag pair: the characters after it can no longer form a tag.
     static const std::string escaped =

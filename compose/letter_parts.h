@@ -69,4 +69,9 @@ void defineLiteralTag(pdf::pdfWRITER& writer);
 // Spool text for a rich box, printed as it stands: no "<" in it starts a tag.
 std::string richLiteral(std::string_view text);
 
+// The lines of `lineHeight` a left-aligned rich box of `height` must grow by to hold `text` whole (at most
+// ten), laid out by `measure` with its current font and box style.
+int richLinesBeyond(pdf::pdfWRITER& measure, const Box& box, double height, double lineHeight,
+                    const std::string& text);
+
 } // namespace tuk

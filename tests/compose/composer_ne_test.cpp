@@ -257,5 +257,20 @@ TEST_F(NegoziazioniLetters, SpoolTextThatLooksLikeTagsPrintsAsItStands) {
         << test::pageText(page);
 }
 
+TEST_F(NegoziazioniLetters, ASubjectOfSeveralLinesMovesTheTitleBelowItsLastLine) {
+    // An office's longer subject: four lines in the subject box before the title.
+    ctx.negoziazioni.at("txtE1T").text =
+        "<u>Oggetto: <b>Brix Italia Srl / $$CLIENTE$$</b> - pratica di recupero del credito per fatture "
+        "scadute e non pagate, con richiesta di incontro presso lo studio legale e di risposta scritta "
+        "entro trenta giorni dal ricevimento della presente comunicazione raccomandata ULTIMAPAROLA.";
+    addDocument(model, NegoziazioniDocument{});
+    const test::PageWords page = composeOne().at(0);
+    const std::vector<test::TextBox> last = test::findAll(page, "ULTIMAPAROLA");
+    const std::vector<test::TextBox> title = test::findAll(page, "INVITO ALLA");
+    ASSERT_EQ(last.size(), 1u);
+    ASSERT_EQ(title.size(), 1u);
+    EXPECT_GT(title[0].top, last[0].bottom - 0.5) << test::pageText(page);
+}
+
 } // namespace
 } // namespace tuk
