@@ -35,6 +35,7 @@ void SollecitiComposer::appendSlip(pdf::pdfWRITER& writer) {
     // The slip belongs to the document whose notes are still open.
     if (drawn.fallbackGlyph) notes.note(LetterNote::FallbackGlyph);
     if (drawn.condensed) notes.note(LetterNote::Condensed);
+    if (drawn.amountLeftOut) notes.note(LetterNote::SlipWithoutAmount);
     slipDue_ = false;
 }
 

@@ -26,7 +26,8 @@ std::string LetterNotes::describe(unsigned notes) {
     static constexpr std::pair<LetterNote, const char*> kTexts[] = {
         {LetterNote::AddedPage, "pagina aggiunta"},
         {LetterNote::Condensed, "testo condensato"},
-        {LetterNote::FallbackGlyph, "carattere sostitutivo"}};
+        {LetterNote::FallbackGlyph, "carattere sostitutivo"},
+        {LetterNote::SlipWithoutAmount, "bollettino senza importo"}};
     std::string text;
     for (const auto& [note, words] : kTexts) {
         if (!(notes & static_cast<unsigned>(note))) continue;

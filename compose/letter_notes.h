@@ -1,6 +1,7 @@
 #pragma once
 // What the run tells the operator about letters that did not fit their layout as they stand: each document
-// whose letter needed an added page, condensed lines or a fallback glyph.
+// whose letter needed an added page, condensed lines or a fallback glyph, or whose payment slip left its
+// amount blank.
 
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@ namespace tuk {
 
 class Context;
 
-enum class LetterNote : unsigned { AddedPage = 1, Condensed = 2, FallbackGlyph = 4 };
+enum class LetterNote : unsigned { AddedPage = 1, Condensed = 2, FallbackGlyph = 4, SlipWithoutAmount = 8 };
 
 class LetterNotes {
 public:

@@ -165,18 +165,47 @@ bool SlipData::take(std::string_view row) {
         invoiceDate = trim(mid(row, 24, 9));
         if (!columnsHoldInvoice(invoiceNumber, invoiceDate))
             invoiceByPattern(row, invoiceNumber, invoiceDate);
-        invoiceAmount = trim(right(row, 15));
+        invoiceAmount = trailingFigure(row, kInvoiceAmountColumn);
     }
     if (containsNoCase(row, "IMPORTO DA PAGARE")) {
-        amount = trim(right(row, 14));
+        // The figure at the end of the row: not cut, and without a word the column may also hold.
+        amount = trailingFigure(row, kAmountColumn);
+        amount.erase(0, amount.find_last_of(' ') + 1);
         amountCode = tuk::amountCode(amount);
         amountWords = amountInWords(amount);
+        // A payment order never shows a figure other than the letter's: an amount it cannot carry whole
+        // leaves its boxes, words and code-line field blank.
+        amountLeftOut = !amount.empty() && !slipCarriesAmount(amount);
+        if (amountLeftOut) {
+            amount.clear();
+            amountCode.clear();
+            amountWords.clear();
+        }
     }
     return false;
 }
 
 std::string SlipData::paymentDigits() const {
     return mid(paymentCode, 1, 18);
+}
+
+std::string trailingFigure(std::string_view row, size_t width) {
+    const auto figure = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; };
+    size_t from = row.size() > width ? row.size() - width : 0;
+    if (from > 0 && figure(row[from]))
+        while (from > 0 && figure(row[from - 1]))
+            --from;
+    return trim(row.substr(from));
+}
+
+bool slipCarriesAmount(std::string_view amount) {
+    static const std::regex figure(R"(\d{1,3}(\.\d{3})*,\d{2}|\d+,\d{2})");
+    if (!std::regex_match(amount.begin(), amount.end(), figure)) return false;
+    if (amountCode(amount).empty()) return false;
+    const std::string words = amountInWords(amount);
+    if (words.empty()) return false;
+    const auto lines = amountWordLines(words);
+    return lines[0].size() <= kAmountWordsLine && lines[1].size() <= kAmountWordsLine;
 }
 
 std::string slipAddressLine(std::string_view row) {
@@ -221,6 +250,7 @@ SlipDrawn pdfAddBOLLETTINO(pdf::pdfWRITER& lcPDF, const SlipForm& form, const Sl
     for (const pdf::FontSlot& slot : lcPDF.Fonts())
         if (slot.trueType && slot.key == key) noGlyph = &slot.noGlyph;
     SlipDrawn drawn;
+    drawn.amountLeftOut = data.amountLeftOut;
     for (const SlipField& f : slipFields(form, data)) {
         const std::string text = noGlyph ? withGlyphFallbacks(f.text, *noGlyph, drawn.fallbackGlyph) : f.text;
         lcPDF.setFONT(kOcrbAlias, f.size, 0, 0);

@@ -20,6 +20,10 @@ inline constexpr std::string_view kOcrbAlias = "myOCRA";
 // Characters of the amount code before its closing ">".
 inline constexpr size_t kAmountCodeDigits = 11;
 
+// The characters at the end of the "IMPORTO DA PAGARE" row and of an invoice row that hold their amounts.
+inline constexpr size_t kAmountColumn = 14;
+inline constexpr size_t kInvoiceAmountColumn = 15;
+
 // Characters of one line of the amount in words (8 pt OCR-B, 10 characters per inch at 11 pt, in its
 // box): two lines hold the longest amount, "settecentosettantasettemilioni...settantasette/77" (83).
 inline constexpr size_t kAmountWordsLine = 43;
@@ -43,6 +47,9 @@ struct SlipData {
     std::string amountCode;
     std::string amountWords; // the amount in Italian words, "trentanovemiladuecentootto/52"
     std::string paymentCode; // "<", 18 digits, ">"
+    // The amount row held a figure the slip cannot carry in its boxes, words and code line alike: the
+    // three are left blank for the payer to fill in.
+    bool amountLeftOut = false;
 
     void clear() { *this = SlipData{}; }
 
@@ -52,6 +59,13 @@ struct SlipData {
     // The 18 digits of the payment code (between "<" and ">").
     std::string paymentDigits() const;
 };
+
+// The last `width` characters of a row, trimmed; a figure the cut would split is taken whole.
+std::string trailingFigure(std::string_view row, size_t width);
+
+// Whether the slip can carry an amount whole: a figure such as "1.234,56" or "1234,56" with its two
+// decimals, eight digits at most before them (the code line's field), its words on the two lines.
+bool slipCarriesAmount(std::string_view amount);
 
 // A row as an address line: trimmed, every run of blanks reduced to one.
 std::string slipAddressLine(std::string_view row);
@@ -75,6 +89,7 @@ struct SlipField {
 struct SlipDrawn {
     bool fallbackGlyph = false; // a character printed as its plain stand-in (glyph_fallback.h)
     bool condensed = false;     // a text longer than its box condensed along its line
+    bool amountLeftOut = false; // the amount left blank: it does not fit the slip
 };
 
 // Every field of the slip, in drawing order.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace tuk {
@@ -227,6 +228,48 @@ TEST_F(SollecitiRun, TheDocumentsWhoseSlipNeededAStandInForAGlyphAreKnown) {
     const auto pages = test::readWords(r.pdfFiles.at(0));
     ASSERT_EQ(pages.size(), 6u);
     EXPECT_TRUE(test::upwardTextAt(pages[5], "VERDI ANNA 3o PIANO", 148.5, 109.5));
+}
+
+TEST_F(SollecitiRun, ASlipNeverShowsAFigureOtherThanTheLetters) {
+    Sollecito fits, billion, hundredMillion;
+    billion.code = "000100";
+    billion.amount = "1.234.567.890,12";
+    hundredMillion.code = "000200";
+    hundredMillion.amount = "123.456.789,00";
+    add(fits, 1);
+    add(billion, 2);
+    add(hundredMillion, 3);
+    const RunResult r = run();
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    const auto pages = test::readWords(r.pdfFiles.at(0));
+    ASSERT_EQ(pages.size(), 6u);
+    // The amount that fits: boxes, words and code line as always.
+    EXPECT_TRUE(test::upwardTextAt(pages[1], "1.234,56", 121.5, 63));
+    EXPECT_TRUE(test::upwardTextAt(pages[1], "00001234+56>", 201, 86));
+    EXPECT_NE(test::pageText(pages[1]).find("milleduecentotrentaquattro/56"), std::string::npos);
+    // The others: the letter keeps its figure, the slip leaves the amount blank for the payer, and the
+    // code line keeps its payment code and account with no amount field between them.
+    for (const auto& [letter, amount, code] : {std::tuple{2, billion.amount, billion.code},
+                                               std::tuple{4, hundredMillion.amount, hundredMillion.code}}) {
+        SCOPED_TRACE(amount);
+        EXPECT_NE(test::pageText(pages[letter]).find(amount), std::string::npos);
+        const std::string slip = test::pageText(pages[letter + 1]);
+        for (const char* figure : {"234.567.890", "123.456.789", "+12>", "+00>", "milioni"})
+            EXPECT_EQ(slip.find(figure), std::string::npos) << figure;
+        EXPECT_TRUE(test::upwardTextAt(pages[letter + 1], "<0000000000" + code + "69>", 201, 152));
+        EXPECT_TRUE(test::upwardTextAt(pages[letter + 1], "40506070<  896>", 201, 50));
+        EXPECT_TRUE(test::upwardTextAt(pages[letter + 1], "1.234,56", 168.5, 70)); // the invoice row's own
+    }
+    // Each such letter is named wherever adapted letters are.
+    const std::string runLog = test::readFile(r.logFile);
+    for (const char* name : {"[documento 2 ROSSI   MARIO SRL] bollettino senza importo",
+                             "[documento 3 ROSSI   MARIO SRL] bollettino senza importo"}) {
+        EXPECT_NE(runLog.find(std::string("ADATTATA ") + name), std::string::npos) << runLog;
+        EXPECT_NE(test::readFile(ctx.log.file()).find(std::string("lettera adattata ") + name),
+                  std::string::npos);
+    }
+    EXPECT_EQ(runLog.find("documento 1"), std::string::npos);
+    EXPECT_NE(ctx.status[1].text.find("2 lettere adattate"), std::string::npos) << ctx.status[1].text;
 }
 
 TEST_F(SollecitiRun, AMissingFontOrSlipPictureIsToldAndTheLettersAreStillMade) {

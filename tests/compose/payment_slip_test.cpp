@@ -111,6 +111,50 @@ TEST(SlipData, TheAmountRowAlsoGivesTheAmountInWords) {
     EXPECT_EQ(d.amountWords, "trentanovemiladuecentootto/52");
 }
 
+TEST(SlipData, AnAmountTheSlipCannotCarryWholeIsLeftOutEverywhere) {
+    struct Case {
+        std::string amountRow;
+        const char *amount, *code, *words; // what the slip shows; all empty: left out
+    } cases[] = {
+        // Amounts that fit stay as they are, up to the code line's eight digits.
+        {"IMPORTO DA PAGARE                       39.208,52", "39.208,52", "00039208+52>",
+         "trentanovemiladuecentootto/52"},
+        {"IMPORTO DA PAGARE" + std::string(44, ' ') + "99.999.999,99", "99.999.999,99", "99999999+99>",
+         "novantanovemilioninovecentonovantanovemilanovecentonovantanove/99"},
+        {"Totale importo da pagare 0,50", "0,50", "00000000+50>", "zero/50"},
+        // A ninth digit has no room in the code line's field; a tenth lies before the row's last 14
+        // characters and used to be cut off.
+        {"IMPORTO DA PAGARE" + std::string(44, ' ') + "100.000.000,00", "", "", ""},
+        {"IMPORTO DA PAGARE                  1.234.567.890,12", "", "", ""},
+        {"IMPORTO DA PAGARE" + std::string(40, ' ') + "9.999.999.999.999,99", "", "", ""},
+        // Not a figure with two decimals: no code line field may be made of it.
+        {"IMPORTO DA PAGARE                           1234,5", "", "", ""},
+        {"IMPORTO DA PAGARE                     EURO MILLE", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SlipData d;
+        d.take(c.amountRow);
+        EXPECT_EQ(d.amount, c.amount) << c.amountRow;
+        EXPECT_EQ(d.amountCode, c.code) << c.amountRow;
+        EXPECT_EQ(d.amountWords, c.words) << c.amountRow;
+        EXPECT_EQ(d.amountLeftOut, std::string(c.amount).empty()) << c.amountRow;
+    }
+    // A later amount row of the same document that fits puts the amount back.
+    SlipData d;
+    d.take("IMPORTO DA PAGARE      1.234.567.890,12");
+    d.take("IMPORTO DA PAGARE      1.234,56");
+    EXPECT_FALSE(d.amountLeftOut);
+    EXPECT_EQ(d.amountCode, "00001234+56>");
+}
+
+TEST(SlipData, AnInvoiceAmountIsTakenWholeWhateverItsLength) {
+    SlipData d;
+    d.take("FATTURA N 2024/00123    15/01/24  SCADENZA 15/02/24    1.234.567.890,12");
+    EXPECT_EQ(d.invoiceAmount, "1.234.567.890,12");
+    d.take("FATTURA N 2024/00124    15/01/24  SCADENZA 15/02/24          1.234,56 EUR");
+    EXPECT_EQ(d.invoiceAmount, "1.234,56 EUR"); // a cut between words stays as it was
+}
+
 TEST(AmountWordLines, OneLineWhenItFitsOtherwiseBrokenAfterAThousandsWord) {
     EXPECT_EQ(amountWordLines("trentanovemiladuecentootto/52"),
               (std::array<std::string, 2>{"trentanovemiladuecentootto/52", ""}));
