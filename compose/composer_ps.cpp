@@ -36,20 +36,19 @@ void PromemoriaComposer::begin(pdf::pdfWRITER&) {
     printed_.clear();
 }
 
-// The spacing rules of the letter text; false for a row that is not drawn.
-bool PromemoriaComposer::Lines::take(std::string_view text, bool processed) {
-    if (skipNext) {
-        skipNext = false;
-        return false;
-    }
-    if (!processed) return false;
+bool PromemoriaComposer::Lines::passesOver(std::string_view text) {
+    if (!skipNext) return false;
+    skipNext = false;
+    return text.find_first_of("0123456789") == std::string_view::npos;
+}
+
+void PromemoriaComposer::Lines::take(std::string_view text) {
     if (opensLetterText(text)) {
         spacing = normal;
     } else if (isStatementRule(text)) {
         spacing = compressed;
         skipNext = true;
     }
-    return true;
 }
 
 int PromemoriaComposer::pagesFrom(pdf::pdfWRITER& writer, size_t start) const {
@@ -59,10 +58,10 @@ int PromemoriaComposer::pagesFrom(pdf::pdfWRITER& writer, size_t start) const {
     for (size_t i = start + 1; i < model_.rowCount(); ++i) {
         const std::string_view text = model_.rowText(i);
         const bool processed = !ctx_.vSEL || model_.rowTicked(i);
-        const bool skipped = lines.skipNext;
-        if (!skipped && (startsWith(text, kRunDocStart) || (processed && startsWith(text, kRunDocEnd))))
-            break;
-        if (!lines.take(text, processed)) continue;
+        if (lines.passesOver(text)) continue;
+        if (startsWith(text, kRunDocStart) || (processed && startsWith(text, kRunDocEnd))) break;
+        if (!processed) continue;
+        lines.take(text);
         const int n = layout_.linesFor(writer, text);
         y = layout_.place(y, n, 2 * lines.spacing, pages) + 2 * lines.spacing * n;
     }
@@ -74,10 +73,7 @@ void PromemoriaComposer::row(pdf::pdfWRITER& writer, size_t index, bool processe
     const bool start = startsWith(text, kRunDocStart);
     if (start) printed_.push_back(false);
 
-    if (lines_.skipNext) {
-        lines_.skipNext = false;
-        return;
-    }
+    if (lines_.passesOver(text)) return;
     if (!processed) {
         // Rows after an unprocessed start row belong to a document that is left out.
         if (start) inDocument_ = false;
@@ -101,7 +97,7 @@ void PromemoriaComposer::row(pdf::pdfWRITER& writer, size_t index, bool processe
         inDocument_ = false;
         return;
     }
-    lines_.take(text, true);
+    lines_.take(text);
     y_ = layout_.flowLine(writer, y_, text, 2 * lines_.spacing, page_, pages_, notes);
 }
 

@@ -30,7 +30,12 @@ private:
     struct Lines {
         double normal, compressed, spacing;
         bool skipNext;
-        bool take(std::string_view text, bool processed);
+        // Whether the row is the one after a statement rule, which is neither drawn nor examined: the
+        // repeated heading or a blank row. A row with figures after the rule (the legacy layout's total)
+        // carries data the letter would lose, and is kept.
+        bool passesOver(std::string_view text);
+        // The spacing rules of a processed row.
+        void take(std::string_view text);
     };
     // The pages of the document that starts at row `start`, its lines placed as row() places them.
     int pagesFrom(pdf::pdfWRITER& writer, size_t start) const;

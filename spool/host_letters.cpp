@@ -183,8 +183,9 @@ bool promemoriaBlock(Block& b) {
     if (!b.printLine(6, false)) return false; // 11
     if (!b.printLine(6, false)) return false; // 12
     b.blank();
+    // The body runs to its closing marker, however many lines a statement lists.
     std::string_view line;
-    for (int i = 0; i < 50; ++i) {
+    while (true) {
         if (!b.next(line)) return false;
         if (cuts::startsUpper(line, "-     NEL CASO AVESTE")) {
             b.blank();

@@ -164,5 +164,30 @@ TEST_F(PromemoriaRun, ASpoolReadByTheReaderKeepsItsTwoSpacings) {
     EXPECT_NEAR(baseline("Restiamo a disposizione.") - baseline("NEL CASO AVESTE"), 2 * 4.5, 0.01);
 }
 
+TEST_F(PromemoriaRun, TheLegacyStatementKeepsItsTotalUnderTheRule) {
+    std::vector<std::string> lines = {"!NEW PAGINA"};
+    for (int i = 0; i < 13; ++i)
+        lines.push_back("@T " + std::to_string(i));
+    for (const char* line :
+         {"@ASPETT.LE DITTA 4711", "ROSSI MARIO SRL", "VIA ROMA 1", "00100 ROMA RM", "AG. 7A BIANCHI LUCA",
+          "OGGETTO: ESTRATTO CONTO AL 15/05/2023", "   OPERAZIONE@?10DATA@?10DARE@?10AVERE@?12SALDO",
+          "FATTURA VENDITA @?2001/02/2023@?37100,00@?540,00@?71100,00",
+          "   ----------------------------------", "@?05SALDO TOTALE VOSTRO DEBITO@?60 1.234,56",
+          "Distinti saluti", "BRIX ITALIA SRL", "AN:   IT60X0542811101000000004711"})
+        lines.push_back(line);
+    std::string spool;
+    for (const std::string& l : lines)
+        spool += l + "\r\n";
+    readPS_ASC(spool, model);
+
+    const auto pages = test::readWords(pdfStampaPS(ctx, model, true).pdfFiles.at(0));
+    ASSERT_EQ(pages.size(), 1u);
+    const auto rule = test::findAll(pages[0], std::string(80, '-'));
+    const auto total = test::findAll(pages[0], "SALDO TOTALE VOSTRO DEBITO 1.234,56");
+    ASSERT_EQ(rule.size(), 1u);
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_NEAR(total[0].baseline(Face::Courier) - rule[0].baseline(Face::Courier), 4.2, 0.01);
+}
+
 } // namespace
 } // namespace tuk

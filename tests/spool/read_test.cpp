@@ -1,10 +1,12 @@
 // Every reader against hand-checked fixtures, record by record, plus the rules the fixtures single out.
 
 #include "common/cp1252.h"
+#include "common/text.h"
 #include "reader_fixture.h"
 #include "spool/diffide_tree.h"
 #include "spool/readers.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tuk::test {
@@ -159,6 +161,55 @@ TEST(NewNotice, HasTwentyOneRowsAndOneRecipient) {
     ASSERT_EQ(m.recipients.size(), 1u);
     Recipient expected = {"provincia", "destinatario", "", W("località"), "indirizzo", "CAP", "1", " ", "1"};
     EXPECT_EQ(m.recipients[0], expected);
+}
+
+TEST(PromemoriaReader, ABodyRunsToItsClosingMarkerWhateverItsLength) {
+    // A statement of 60 invoices with the host's page breaks and footers among them, then a second memo.
+    const std::string fixture = readFixture("ps_one_doc.txt");
+    const size_t body = fixture.find("      corpo 1\r\n");
+    const size_t marker = fixture.find("-     nel caso");
+    ASSERT_NE(body, std::string::npos);
+    ASSERT_NE(marker, std::string::npos);
+    std::string invoices;
+    for (int i = 1; i <= 60; ++i) {
+        invoices += "      FATTURA N. " + std::to_string(1000 + i) + "  01/04/2023       " +
+                    std::to_string(i) + ",00\r\n";
+        if (i % 20 == 0)
+            invoices += "      BORGOLUNGO VERDE, 15/05/2023\r\n1\r\n" + std::string(60, ' ') + "\r\n";
+    }
+    const std::string spool = fixture.substr(0, body) + invoices + fixture.substr(marker);
+    Model m;
+    readPS(spool + spool, m);
+
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < m.rowCount(); ++i)
+        rows.push_back(trim(m.rowText(i)));
+    const auto at = [&](std::string_view text, size_t from = 0) {
+        return std::find(rows.begin() + static_cast<long>(from), rows.end(), text) - rows.begin();
+    };
+    ASSERT_EQ(m.recipients.size(), 2u);
+    const size_t second = at(newDocMarker(), 1);
+    ASSERT_LT(second, rows.size());
+    for (const size_t from : {size_t{0}, second}) {
+        // Every invoice in order, its columns whole; the closing sentence and the signature after them.
+        size_t last = from;
+        for (int i = 1; i <= 60; ++i) {
+            const size_t row = at("FATTURA N. " + std::to_string(1000 + i) + "  01/04/2023       " +
+                                      std::to_string(i) + ",00",
+                                  from);
+            ASSERT_LT(row, rows.size()) << i;
+            EXPECT_GT(row, last);
+            last = row;
+        }
+        EXPECT_EQ(rows[last + 2], "nel caso aveste gia provveduto");
+        EXPECT_EQ(rows[last + 6], "BRIX ITALIA SRL");
+    }
+    // The host's footers and page breaks stay out of the letter.
+    for (const std::string& row : rows) {
+        EXPECT_EQ(row.find("BORGOLUNGO"), std::string::npos);
+        EXPECT_NE(row, "1");
+    }
+    EXPECT_EQ(m.recipients[1], m.recipients[0]);
 }
 
 TEST(LegacyReaders, WrongTableWidthStopsTheLoad) {
