@@ -34,6 +34,7 @@ constexpr std::array<Town, 8> kTowns = {{{"00100", "ROMA", "RM"},
                                          {"80100", "NAPOLI", "NA"},
                                          {"39100", "BOLZANO", "BZ"},
                                          {"40121", "BOLOGNA", "BO"}}};
+constexpr std::array<const char*, 4> kLocalities = {"SAN MARTINO", "CASTELLO", "PONTE NUOVO", "VILLA"};
 constexpr std::array<const char*, 4> kAgents = {"7A BIANCHI LUCA", "12 VERDI ANNA", "3B NERI PAOLO",
                                                 "21 GIALLI SARA"};
 
@@ -89,6 +90,10 @@ public:
     std::string street() {
         if (extreme()) return longText(kStreets[pick(kStreets.size())], std::to_string(range(1, 180)));
         return std::string(kStreets[pick(kStreets.size())]) + " " + std::to_string(range(1, 180));
+    }
+    std::string locality() {
+        if (extreme()) return longText("FRAZ.", "ALTA");
+        return std::string("LOC. ") + kLocalities[pick(kLocalities.size())];
     }
     const Town& town() { return kTowns[pick(kTowns.size())]; }
     std::string agent() { return kAgents[pick(kAgents.size())]; }
@@ -243,7 +248,8 @@ void writePreavvisi(Writer& w) {
         std::string date = w.two(w.range(1, 28)) + "/" + w.two(w.range(1, 12)) + "/2023";
         w.line("P2K-PREAVVISO  " + fixed(w.name(), 44) + "   " + date);
         w.line("  " + w.street());
-        w.line(w.extreme() || w.pick(3) == 0 ? "  c/o " + w.name() : "");
+        // The second address line is the locality the letter prints between the town and the province.
+        w.line(w.extreme() || w.pick(3) == 0 ? "  " + w.locality() : "");
         w.line("  " + std::string(t.postcode) + " " + W(t.name) + " (" + t.province + ")");
         w.line("Cod. cliente:  " + w.code(6));
         w.line("");
