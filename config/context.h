@@ -6,6 +6,7 @@
 #include "common/format.h"
 #include "config/activity_log.h"
 #include "config/settings.h"
+#include "config/version.h"
 
 #include <array>
 #include <string>
@@ -13,8 +14,6 @@
 namespace tuk {
 
 class Operator;
-
-inline constexpr const char* kVersion = "1.2407.2201";
 
 inline constexpr const char* kOptionsFile = "Tuk_SpoolManager_BRIX.ini";
 inline constexpr const char* kPathsFile = "Tuk_SpoolManager_BRIX_Percorsi.ini";

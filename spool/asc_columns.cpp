@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -262,7 +263,7 @@ std::string doCOL2(std::string_view line) {
     // The first label of the list that the line holds.
     const uint32_t found = labels.find(line);
     std::string out;
-    doCOL2(out, line, found ? static_cast<size_t>(__builtin_ctz(found)) : std::size(kMovementLabels));
+    doCOL2(out, line, found ? static_cast<size_t>(std::countr_zero(found)) : std::size(kMovementLabels));
     return out;
 }
 

@@ -4,6 +4,7 @@
 // are short: a line longer than kMaxLineBytes is cut there (the rest of it is skipped) and its 1-based
 // number is recorded.
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -59,7 +60,7 @@ private:
         for (; i + 16 <= size; i += 16) {
             __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
-            if (hits) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+            if (hits) return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(hits)));
         }
 #endif
         for (; i < size; ++i)

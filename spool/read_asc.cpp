@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -198,7 +199,7 @@ private:
         } else if (found(s, kMovementSA | (sa_ ? 0 : kMovementPS))) {
             const uint32_t movements = found_ >> kFirstMovement;
             size_t label =
-                movements ? static_cast<size_t>(__builtin_ctz(movements)) : movementLabels().size();
+                movements ? static_cast<size_t>(std::countr_zero(movements)) : movementLabels().size();
             if (sa_ && label > kAssegno && holdsAssegno(s)) label = kAssegno;
             doCOL2(made_, s, label);
             out = made_;
