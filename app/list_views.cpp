@@ -2,12 +2,26 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace tuk::ui {
 
 namespace {
+
+// Moving the current row scrolls up and down only: a line text wider than the view would otherwise push the
+// tick and code columns out of sight at every click.
+class VerticalScrollView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+        const int across = horizontalScrollBar()->value();
+        QTreeView::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(across);
+    }
+};
+
 QTreeView* makeView(QWidget* parent, const char* name, bool tree) {
-    auto* view = new QTreeView(parent);
+    auto* view = new VerticalScrollView(parent);
     view->setObjectName(name);
     view->setUniformRowHeights(true);
     view->setRootIsDecorated(tree);
@@ -62,6 +76,7 @@ void ListViews::refresh() {
     rows_.refresh();
     tree_.refresh();
     recipients_.refresh();
+    lvwDATA_->header()->setSortIndicator(-1, Qt::DescendingOrder); // the new table is in load order
 }
 
 void ListViews::fitColumnsWhenShown(QTreeView* view) {

@@ -157,13 +157,16 @@ void MainWindow::buildToolbar() {
         const char *caption, *tip;
         std::vector<const char*> items;
     };
+    // The faces load a file and make its letters at once; their tips say so, and what each item does.
     const Button buttons[] = {
-        {"scadenze", "files PS", {"carica dati", "crea pdf"}},
-        {"solleciti", "files SA", {"carica dati", "crea pdf"}},
-        {"diffide", "", {"carica dati", "crea PDF"}},
-        {"negoziazioni", "", {"carica dati", "crea pdf"}},
-        {"preavvisi", "crea i PDF con i dati selezionati", {"carica dati", "crea PDF", "nuovo"}},
+        {"scadenze", "files PS: carica il file e crea i PDF", {"carica dati", "crea pdf"}},
+        {"solleciti", "files SA: carica il file e crea i PDF", {"carica dati", "crea pdf"}},
+        {"diffide", "carica il file e crea i PDF", {"carica dati", "crea PDF"}},
+        {"negoziazioni", "carica il file e crea i PDF", {"carica dati", "crea pdf"}},
+        {"preavvisi", "carica il file e crea i PDF", {"carica dati", "crea PDF", "nuovo"}},
     };
+    const char* const itemTips[] = {"carica il file senza creare i PDF", "crea i PDF con i dati caricati",
+                                    "un preavviso nuovo da compilare"};
     for (int i = 0; i < kKinds; ++i) {
         auto* b = new QToolButton(bBAR_);
         b->setObjectName(QString("bBAR_%1").arg(i + 1));
@@ -173,9 +176,11 @@ void MainWindow::buildToolbar() {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setPopupMode(QToolButton::MenuButtonPopup);
         auto* menu = new QMenu(b);
+        menu->setToolTipsVisible(true);
         int n = 0;
         for (const char* item : buttons[i].items) {
             QAction* a = menu->addAction(QString::fromUtf8(item));
+            a->setToolTip(QString::fromUtf8(itemTips[n]));
             a->setObjectName(QString("bBAR_%1_%2").arg(i + 1).arg(++n));
         }
         b->setMenu(menu);
@@ -220,6 +225,8 @@ void MainWindow::buildViews() {
     dtpDATA_->setObjectName("dtpDATA");
     dtpDATA_->setDisplayFormat("dd/MM/yyyy");
     dtpDATA_->setCalendarPopup(true);
+    dtpDATA_->setFocusPolicy(
+        Qt::StrongFocus); // focus by a click or Tab only, never handed on by a hidden list
     dtpDATA_->setToolTip(sBAR_->panel(9)->toolTip());
     dtpDATA_->installEventFilter(this);
     for (QWidget* part : dtpDATA_->findChildren<QWidget*>())

@@ -39,6 +39,9 @@ class ClientArea;
 enum class Kind { PS = 0, SA = 1, DI = 2, NE = 3, PR = 4 };
 inline constexpr int kKinds = 5;
 
+// Said by the date picker's tool tip and after status panel 1 while the documents' date is not today.
+inline constexpr const char* kDateNotTodayNote = "data dei documenti diversa da oggi";
+
 class MainWindow : public QMainWindow, public Operator {
     Q_OBJECT
 public:
@@ -103,6 +106,10 @@ public:
 
     // The layout pass.
     void layoutWindow();
+    // The search panel `gap` right of toolbar button 7 and `gap` from the top, kept inside the window.
+    void placeSearchPanel(int gap);
+    // Keyboard focus to the view of the current tab (after a load, a tab change, a closed panel).
+    void focusList();
 
     // A reader or composer is running: the lists take no ticks or edits, commands are refused.
     bool running() const { return running_; }
@@ -162,6 +169,8 @@ private:
     void showEmptyState();
     // Status panel 1 shows `text` until the core writes it again.
     void showPanelOneNote(const QString& text);
+    // A panel's text as shown: while the documents' date is not today, panel 1 says so after its text.
+    void setPanelText(int panel, const QString& text);
     // During a run the core's status texts wait for the next event drain; this shows them.
     void flushStatus();
     void afterLoad(bool showTree);

@@ -119,6 +119,17 @@ void MainWindow::tabChanged(int index) {
     default:
         break;
     }
+    focusList();
+}
+
+void MainWindow::focusList() {
+    if (shuttingDown_ || !views_) return;
+    QWidget* view = lstMON_;
+    if (tGEN_->currentIndex() == 0)
+        view = views_->tvwSRC()->isVisible() ? views_->tvwSRC() : views_->lstSRC();
+    else if (tGEN_->currentIndex() == 1)
+        view = views_->lvwDATA();
+    if (view->isVisible()) view->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::swapDiffideViews() {
@@ -149,6 +160,11 @@ void MainWindow::dateChanged() {
                              v.time().minute(), v.time().second(), v.time().msec()};
     red_ = v.date() != QDate::currentDate();
     setBackgroundRed(red_ || alarm_);
+    const QString designTip = sBAR_->panel(9)->toolTip();
+    dtpDATA_->setToolTip(red_ ? designTip + "\n" + QString::fromUtf8(kDateNotTodayNote) +
+                                    QString::fromUtf8(" (tasto destro: oggi)")
+                              : designTip);
+    setPanelText(1, qs(ctx_->status[1].text));
 }
 
 void MainWindow::setBackgroundRed(bool red) {
@@ -234,11 +250,12 @@ private:
 void MainWindow::runLoad(Kind kind, bool pdfMAKE, bool resetFirst) {
     RunGuard guard(*this);
     if (guard.refused()) return;
-    if (resetFirst) initBUTTONS("");
+    // The reader resets the commands and lists once a file is chosen; cancelled, it leaves them as they are.
     const LoadResult result = spoolLoad(*ctx_, model_, spoolKind(kind), true, pdfMAKE,
                                         [this, kind](bool autoDIR) { compose(kind, autoDIR); });
     if (endRequested_) return;
     afterLoad(result.showTree);
+    if (result.status == LoadStatus::Cancelled) return;
     if (result.status != LoadStatus::Loaded) {
         showEmptyState();
         return;
@@ -254,7 +271,7 @@ void MainWindow::runLegacy(Kind kind) {
         spoolLoad(*ctx_, model_, legacy, true, true, [this, kind](bool autoDIR) { compose(kind, autoDIR); });
     if (endRequested_) return;
     afterLoad(result.showTree);
-    if (result.status != LoadStatus::Loaded) showEmptyState();
+    if (result.status != LoadStatus::Loaded && result.status != LoadStatus::Cancelled) showEmptyState();
 }
 
 void MainWindow::runNewNotice() {

@@ -79,6 +79,11 @@ bool MainWindow::listEvent(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched == lst && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && picSRC_->isVisible()) {
+        nascondiCERCA();
+        return true;
+    }
+    if (watched == lst && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
         // Space ticks and unticks the current row, as in the tree.
@@ -113,12 +118,13 @@ void MainWindow::cercaVEDI(bool coME) {
         return;
     }
     if (!coME) {
+        const bool hadFocus = picSRC_->isAncestorOf(QApplication::focusWidget());
         picSRC_->hide();
+        if (hadFocus) focusList();
         return;
     }
     picSRC_->fBAR()->setBarValue(1);
-    const QRect button = toolButton(7)->geometry().translated(bBAR_->pos());
-    picSRC_->move(button.right() + 1 + px(36), px(36));
+    placeSearchPanel(px(36));
     picSRC_->show();
     picSRC_->raise();
     picSRC_->txtSRC()->setFocus();
@@ -239,10 +245,12 @@ void MainWindow::lvwAnySAVE() {
         refuseDuringRun();
         return;
     }
-    if (editingRow_ >= 0 && static_cast<size_t>(editingRow_) < model_.rowCount()) {
-        model_.setRowText(editingRow_, cp(picTEXT_->txtEDIT()->text()));
+    if (editingRow_ >= 0 && editRowText(model_, ctx_->appMODE, static_cast<size_t>(editingRow_),
+                                        cp(picTEXT_->txtEDIT()->text()))) {
         views_->rows().rowsChanged(editingRow_, editingRow_);
+        views_->recipients().textsChanged();
         views_->fitColumnsWhenShown(views_->lstSRC());
+        views_->fitColumnsWhenShown(views_->lvwDATA());
     }
     picTEXT_->hide();
     views_->lstSRC()->setFocus();

@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QTreeView>
 
 namespace tuk::ui {
 
@@ -37,6 +40,18 @@ QString nameFilters(const std::string& filter) {
     return filters.join(";;");
 }
 
+// File dialogs open in the detail view, large enough for name, size, type and date side by side.
+void sizeFileDialog(QFileDialog& dialog, QWidget* window) {
+    dialog.setViewMode(QFileDialog::Detail);
+    QSize size(960, 600);
+    if (const QScreen* screen = window->screen()) size = size.boundedTo(screen->availableSize() * 9 / 10);
+    dialog.resize(size);
+    if (auto* files = dialog.findChild<QTreeView*>("treeView")) {
+        const int name = std::max(200, size.width() - 4 * 130);
+        files->header()->resizeSection(0, name);
+    }
+}
+
 } // namespace
 
 Answer MainWindow::message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) {
@@ -59,10 +74,11 @@ Answer MainWindow::message(const std::string& text, const std::string& title, Ic
         box.setIcon(QMessageBox::Question);
         break;
     }
-    if (buttons == Buttons::YesNo) {
+    if (buttons != Buttons::Ok) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Sì"));
         box.button(QMessageBox::No)->setText("No");
+        if (buttons == Buttons::YesNoDefaultNo) box.setDefaultButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
@@ -82,6 +98,7 @@ std::vector<std::string> MainWindow::openFiles(const std::string& filter, const 
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilter(nameFilters(filter));
+    sizeFileDialog(dialog, this);
     std::vector<std::string> chosen;
     if (dialog.exec() != QDialog::Accepted) return chosen;
     for (const QString& f : dialog.selectedFiles())
@@ -92,9 +109,13 @@ std::vector<std::string> MainWindow::openFiles(const std::string& filter, const 
 std::string MainWindow::browseFolder(const std::string& title, const std::string& startFolder) {
     flushStatus();
     if (scripted_) return scripted_->browseFolder(title, startFolder);
-    QString folder =
-        QFileDialog::getExistingDirectory(this, dialogText(title), qs(startFolder),
-                                          QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(this, dialogText(title), qs(startFolder));
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    sizeFileDialog(dialog, this);
+    QString folder = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                         ? dialog.selectedFiles().constFirst()
+                         : QString();
     while (folder.size() > 1 && folder.endsWith('/'))
         folder.chop(1);
     return cp(folder);
@@ -111,7 +132,7 @@ void MainWindow::showStatus(int panel, const std::string& text) {
         statusPending_ = true;
         return;
     }
-    sBAR_->setPanelText(panel, qs(text));
+    setPanelText(panel, qs(text));
 }
 
 void MainWindow::flushStatus() {
@@ -119,7 +140,7 @@ void MainWindow::flushStatus() {
     statusPending_ = false;
     for (size_t panel = 1; panel < pendingStatus_.size(); ++panel)
         if (pendingStatus_[panel])
-            sBAR_->setPanelText(static_cast<int>(panel), *std::exchange(pendingStatus_[panel], std::nullopt));
+            setPanelText(static_cast<int>(panel), *std::exchange(pendingStatus_[panel], std::nullopt));
 }
 
 // Pending events run at most every kDrainMs while the core works: about twelve times a second, often enough

@@ -27,12 +27,26 @@ void MainWindow::endRun() {
     flushStatus();
     views_->setLocked(false);
     stopKey_->setEnabled(false);
-    if (closeAfterRun_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    if (closeAfterRun_) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    // The lists were hidden and shown again: the focus would pass to the next control, the date picker.
+    focusList();
 }
 
 void MainWindow::showPanelOneNote(const QString& text) {
     flushStatus();
-    sBAR_->setPanelText(1, text);
+    setPanelText(1, text);
+}
+
+void MainWindow::setPanelText(int panel, const QString& text) {
+    if (panel != 1 || !red_) {
+        sBAR_->setPanelText(panel, text);
+        return;
+    }
+    const QString note = QString::fromUtf8(kDateNotTodayNote);
+    sBAR_->setPanelText(1, text.isEmpty() ? note : text + " - " + note);
 }
 
 void MainWindow::showRunNote(const QString& note) {

@@ -149,11 +149,17 @@ void MainWindow::layoutWindow() {
         centred->move((w - centred->width()) / 2, (h - centred->height()) / 2);
     picMSG_->placeCloseGlyph(m);
 
-    const QRect button = toolButton(7)->geometry().translated(bBAR_->pos());
-    picSRC_->move(button.right() + 1 + px(150), px(150));
+    placeSearchPanel(px(150));
     picSRC_->placeChildren();
 
     sBAR_->placeInPanel(9, dtpDATA_, 0);
+}
+
+void MainWindow::placeSearchPanel(int gap) {
+    const QRect button = toolButton(7)->geometry().translated(bBAR_->pos());
+    // Right of the "cerca" button, but never past the window's right edge (the preview may stand there).
+    const int left = std::max(0, std::min(button.right() + 1 + gap, client_->width() - picSRC_->width()));
+    picSRC_->move(left, gap);
 }
 
 bool MainWindow::isDatePickerPart(QObject* watched) const {

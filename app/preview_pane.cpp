@@ -5,6 +5,7 @@
 #include "qt_text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,11 +15,13 @@
 #include <QPdfPageNavigator>
 #include <QPdfPageRenderer>
 #include <QPdfView>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace tuk::ui {
 
@@ -133,8 +136,21 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
         bar->addWidget(b);
     }
 
+    // Ctrl+plus and Ctrl+minus zoom the letter while the pane is open, wherever the focus is.
+    auto zoomKey = [this, window](const QKeySequence& keys, double factor) {
+        auto* key = new QShortcut(keys, window);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, [this, factor] {
+            if (isVisible()) zoomBy(factor);
+        });
+    };
+    zoomKey(QKeySequence::ZoomIn, 1.25);
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Equal), 1.25);
+    zoomKey(QKeySequence::ZoomOut, 1 / 1.25);
+
     window->addDockWidget(Qt::RightDockWidgetArea, this);
-    resize(520, height());
+    setMinimumWidth(kMinimumWidth);
+    resize(openingWidth(window->width()), height());
     hide();
     wireViews();
     worker_ = std::thread([this] { workerLoop(); });
@@ -205,17 +221,24 @@ void PreviewPane::wireViews() {
         row_ = shownStart_ = loggedStart_ = std::string::npos;
         ++requested_;
         showReason("nessun documento");
+        setWindowTitle(kTitle);
     });
 }
 
 void PreviewPane::setOpen(bool open) {
     const bool first = open && !opened_;
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     setVisible(open);
     if (first) {
         opened_ = true;
-        window_->resizeDocks({this}, {std::max(460, window_->width() * 2 / 5)}, Qt::Horizontal);
+        window_->resizeDocks({this}, {openingWidth(window_->width())}, Qt::Horizontal);
     }
     if (open && row_ != std::string::npos) request(row_, false);
+    if (!open && hadFocus) window_->focusList();
+}
+
+int PreviewPane::openingWidth(int windowWidth) {
+    return std::clamp(windowWidth / 3, kMinimumWidth, 640);
 }
 
 void PreviewPane::closeEvent(QCloseEvent* event) {
@@ -353,6 +376,14 @@ void PreviewPane::stepPage(int delta) {
 }
 
 bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && watched == view_->viewport()) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int steps = wheel->angleDelta().y();
+            if (steps != 0) zoomBy(steps > 0 ? 1.25 : 1 / 1.25);
+            return true;
+        }
+    }
     if (event->type() == QEvent::Paint && watched == view_->viewport() && paintPending_) {
         paintPending_ = false;
         QMetaObject::invokeMethod(this, &PreviewPane::shown, Qt::QueuedConnection);

@@ -42,6 +42,11 @@ public:
     // Shows the document of a row of lstSRC.
     void followRow(size_t row);
 
+    // The width the pane opens with the first time: a third of the window, within reason.
+    static int openingWidth(int windowWidth);
+    // The operator can make the pane narrower down to this; the window keeps the rest for the lists.
+    static constexpr int kMinimumWidth = 300;
+
 signals:
     // A letter or a reason has been put on the screen and painted.
     void shown();

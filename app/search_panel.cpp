@@ -147,6 +147,10 @@ bool SearchPanel::eventFilter(QObject* watched, QEvent* event) {
             emit findRequested(false);
             return true;
         }
+        if (key == Qt::Key_Escape) {
+            emit closeRequested();
+            return true;
+        }
     } else if (watched == find_ && type == QEvent::MouseButtonPress) {
         const auto button = static_cast<QMouseEvent*>(event)->button();
         if (button == Qt::LeftButton || button == Qt::RightButton) {

@@ -72,6 +72,10 @@ void RecipientModel::refresh() {
     endResetModel();
 }
 
+void RecipientModel::textsChanged() {
+    if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, kRecipientColumns - 1), {Qt::DisplayRole});
+}
+
 bool RecipientModel::headerClicked(int column) {
     if (column < 0 || column >= kRecipientColumns) return false;
     if (locked) {

@@ -49,6 +49,8 @@ public:
         : QAbstractTableModel(parent), model_(model) {}
 
     void refresh();
+    // Announces changed texts in rows the table already shows.
+    void textsChanged();
     // The header click: sorts by the column, alternating the direction; false while locked.
     bool headerClicked(int column);
     bool locked = false;

@@ -17,7 +17,7 @@ std::string terminalText(const std::string& cp1252) {
 Answer BatchOperator::message(const std::string& text, const std::string& title, Icon, Buttons buttons) {
     ++messages_;
     err_ << terminalText(title) << ": " << terminalText(text) << "\n";
-    if (buttons == Buttons::YesNo) return answers_.yes ? Answer::Yes : Answer::No;
+    if (buttons != Buttons::Ok) return answers_.yes ? Answer::Yes : Answer::No;
     return Answer::Ok;
 }
 

@@ -9,7 +9,7 @@
 namespace tuk {
 
 enum class Icon { Error, Exclamation, Information, Question };
-enum class Buttons { Ok, YesNo };
+enum class Buttons { Ok, YesNo, YesNoDefaultNo }; // YesNo: Yes is the default
 enum class Answer { Ok, Yes, No };
 
 class Operator {

@@ -26,7 +26,7 @@ class FuzzOperator final : public HeadlessOperator {
 public:
     FuzzOperator(std::string file, std::string folder) : file_(std::move(file)), folder_(std::move(folder)) {}
     Answer message(const std::string&, const std::string&, Icon, Buttons buttons) override {
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        return buttons != Buttons::Ok ? Answer::No : Answer::Ok;
     }
     std::vector<std::string> openFiles(const std::string&, const std::string&, const std::string&,
                                        bool) override {

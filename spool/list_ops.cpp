@@ -1,6 +1,7 @@
 #include "list_ops.h"
 
 #include "common/text.h"
+#include "spool/readers.h"
 
 #include <algorithm>
 
@@ -112,6 +113,14 @@ int filtraTASTO(int key, int cls, std::string_view extra) {
     return pass ? key : 0;
 }
 
+bool editRowText(Model& model, int appMODE, size_t row, std::string_view text) {
+    if (row >= model.rowCount() || model.rowText(row) == text) return false;
+    model.setRowText(row, text);
+    if (appMODE == 8) W_rowToAnaNE(model, row);
+    if (appMODE == 16) W_rowToAnaPR(model, row);
+    return true;
+}
+
 int filterEditKey(const EditRule& rule, int key) {
     switch (rule.type) {
     case kEditNumber:
@@ -140,11 +149,17 @@ void RecipientSort::click(Model& model, int column) {
         }
         return x.size() < y.size();
     };
+    std::vector<size_t> order(model.recipients.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const std::vector<Recipient>& rows = model.recipients;
     if (descending_)
-        std::stable_sort(model.recipients.begin(), model.recipients.end(),
-                         [&](const Recipient& a, const Recipient& b) { return less(b, a); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return less(rows[b], rows[a]); });
     else
-        std::stable_sort(model.recipients.begin(), model.recipients.end(), less);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return less(rows[a], rows[b]); });
+    model.reorderRecipients(order);
 }
 
 } // namespace tuk

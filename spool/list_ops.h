@@ -54,6 +54,9 @@ EditRule editRuleFor(std::string_view rowId);
 EditRule editRuleFor(const Model& model, size_t row);
 // The cancel glyph's tool tip: "[type|maxLength|third]".
 std::string editTip(const EditRule& rule);
+// The editor's confirmation: the row takes `text` when it differs, and in the kinds whose recipient table is
+// made from the rows (`appMODE` 8 and 16) the document's recipient row is made again. False: nothing changed.
+bool editRowText(Model& model, int appMODE, size_t row, std::string_view text);
 
 // Key classes of `filtraTASTO`.
 enum KeyClass : int { kKeysPrintable = 1001, kKeysLetters = 1002, kKeysDigits = 1003 };

@@ -115,6 +115,13 @@ void resetCommands(Context& ctx, Model& model) {
     ctx.lblSrcFILE.clear();
 }
 
+// Rows the operator has edited are replaced only when the operator agrees.
+bool mayReplace(Context& ctx, const Model& model) {
+    return !model.edited() ||
+           ctx.op.message("Le modifiche andranno perse. Continuare?", "Modifiche non salvate", Icon::Question,
+                          Buttons::YesNoDefaultNo) == Answer::Yes;
+}
+
 ReadResult runReader(SpoolKind kind, const Context& ctx, std::string_view bytes, Model& model,
                      const LineTick& tick) {
     switch (kind) {
@@ -192,11 +199,12 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
     const bool diffide = kind == SpoolKind::DI;
     LoadResult result;
 
-    resetCommands(ctx, model);
+    // The file is chosen before anything is cleared: a cancelled dialog leaves the loaded spool as it was.
     ctx.logWRITE("    spoolLOAD: sceglie un file (CommonDialog)");
     std::vector<std::string> chosen =
         fileAPRE(ctx, filter(ctx, kind), "", k.title, sourceFolder(ctx, kind), diffide);
-    if (chosen.empty()) return result;
+    if (chosen.empty() || !mayReplace(ctx, model)) return result;
+    resetCommands(ctx, model);
 
     const std::string full = chosen.front();
     const std::string file = soloFILE(full);
@@ -295,6 +303,7 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
 }
 
 LoadResult spoolNewPR(Context& ctx, Model& model) {
+    if (!mayReplace(ctx, model)) return {};
     resetCommands(ctx, model);
     const std::string folder = ctx.appPATH;
     const std::string name = "nuovo";

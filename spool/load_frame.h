@@ -19,7 +19,7 @@ using Composer = std::function<void(bool autoDIR)>;
 
 enum class LoadStatus {
     Loaded,     // the model holds the file's documents
-    Cancelled,  // the dialog returned nothing: rows and tree are empty, recipients and lines unchanged
+    Cancelled,  // no file chosen, or edited rows kept: the model and the window are as they were
     Unreadable, // the file could not be read: the model is empty
     Ended,      // the operator was told and the application asked to end (a table of the wrong width)
 };
@@ -66,7 +66,8 @@ inline LoadResult spoolLoadPS_ASC(Context& c, Model& m, bool askPERC, bool pdfMA
     return spoolLoad(c, m, SpoolKind::PS_ASC, askPERC, pdfMAKE, k);
 }
 
-// The blank PREAVVISI notice, named "nuovo" in the program folder. No composition runs.
+// The blank PREAVVISI notice, named "nuovo" in the program folder. No composition runs. Like a load, it
+// replaces edited rows only when the operator agrees.
 LoadResult spoolNewPR(Context& ctx, Model& model);
 
 // The DIFFIDE layout texts the reader needs, from the settings (their defaults when not defined).

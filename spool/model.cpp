@@ -3,6 +3,7 @@
 #include "common/format.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tuk {
 
@@ -72,6 +73,7 @@ uint32_t Model::addNode(uint32_t parent, uint32_t row, std::string_view text, ui
 void Model::clearRows() {
     rows_.clear();
     rowTexts_.clear();
+    edited_ = false;
 }
 
 void Model::clearTree() {
@@ -84,10 +86,46 @@ void Model::clearTree() {
 void Model::clear() {
     clearRows();
     clearTree();
-    recipients.clear();
+    clearRecipients();
     recipients.shrink_to_fit();
     meta.clear();
     meta.shrink_to_fit();
+}
+
+const Recipient* Model::documentRecipient(size_t n) const {
+    // A table refilled after a sort without clearRecipients is taken in the readers' order.
+    if (recipientDocuments_.size() != recipients.size())
+        return n < recipients.size() ? &recipients[n] : nullptr;
+    for (size_t i = 0; i < recipientDocuments_.size(); ++i)
+        if (recipientDocuments_[i] == n) return &recipients[i];
+    return nullptr;
+}
+
+Recipient* Model::documentRecipient(size_t n) {
+    return const_cast<Recipient*>(std::as_const(*this).documentRecipient(n));
+}
+
+void Model::reorderRecipients(const std::vector<size_t>& order) {
+    if (recipientDocuments_.size() != recipients.size()) {
+        recipientDocuments_.resize(recipients.size());
+        for (size_t i = 0; i < recipientDocuments_.size(); ++i)
+            recipientDocuments_[i] = static_cast<uint32_t>(i);
+    }
+    std::vector<Recipient> rows;
+    std::vector<uint32_t> documents;
+    rows.reserve(order.size());
+    documents.reserve(order.size());
+    for (size_t from : order) {
+        rows.push_back(std::move(recipients[from]));
+        documents.push_back(recipientDocuments_[from]);
+    }
+    recipients = std::move(rows);
+    recipientDocuments_ = std::move(documents);
+}
+
+void Model::clearRecipients() {
+    recipients.clear();
+    recipientDocuments_.clear();
 }
 
 size_t Model::memoryBytes() const {

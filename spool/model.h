@@ -117,15 +117,30 @@ public:
     }
     // These change one row only; tick propagation is in list_ops.h.
     void setRowTicked(size_t row, bool tick) { rows_[row].tick = tick; }
-    void setRowText(size_t row, std::string_view text) { rows_[row].text = rowTexts_.add(text); }
+    // A changed text marks the rows as edited until they are cleared.
+    void setRowText(size_t row, std::string_view text) {
+        rows_[row].text = rowTexts_.add(text);
+        edited_ = true;
+    }
+    // The operator changed a row's text since the rows were loaded (ticks do not count).
+    bool edited() const { return edited_; }
 
     // Width of document numbers: 6 for DIFFIDE, 5 for every other kind.
     int documentDigits() const { return documentDigits_; }
     void setDocumentDigits(int digits) { documentDigits_ = digits; }
 
     // ---- recipient table and recipient lines: plain values, changed freely ----
+    // The readers make one recipient row per document, in list order; a sort moves them.
     std::vector<Recipient> recipients;
     std::vector<std::string> meta;
+
+    // The recipient row made for list document `n` (0-based), wherever a sort has moved it; null when none.
+    const Recipient* documentRecipient(size_t n) const;
+    Recipient* documentRecipient(size_t n);
+    // Puts the recipient rows in a new order: `order` holds, for each new position, the old one.
+    void reorderRecipients(const std::vector<size_t>& order);
+    // Empties the recipient table (and forgets its order).
+    void clearRecipients();
 
     // ---- DIFFIDE tree ----
     size_t nodeCount() const { return nodes_.size(); }
@@ -164,6 +179,10 @@ private:
     ChunkedVector<Row> rows_;
     TextStore rowTexts_;
     int documentDigits_ = 5;
+    bool edited_ = false;
+
+    // For each recipient row, the position the readers gave it; empty while the table keeps that order.
+    std::vector<uint32_t> recipientDocuments_;
 
     ChunkedVector<TreeNode> nodes_;
     std::vector<uint32_t> documentNodes_;

@@ -53,8 +53,16 @@ ReadResult readNE(std::string_view bytes, Model& model, const LineTick& tick) {
     return r;
 }
 
+namespace {
+const RecipientRowLayout kRecipientRowsNE{{6, 1, 2, 3, 5, 4}, 6};
+} // namespace
+
 void W_spoolToAnaNE(Model& model) {
-    buildRecipientRows(model, {{6, 1, 2, 3, 5, 4}, 6});
+    buildRecipientRows(model, kRecipientRowsNE);
+}
+
+void W_rowToAnaNE(Model& model, size_t row) {
+    rebuildRecipientRow(model, row, kRecipientRowsNE);
 }
 
 } // namespace tuk

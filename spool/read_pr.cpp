@@ -62,8 +62,16 @@ ReadResult readPR(std::string_view bytes, Model& model, const LineTick& tick) {
     return r;
 }
 
+namespace {
+const RecipientRowLayout kRecipientRowsPR{{7, 2, 3, 5, 4, 6}, 7};
+} // namespace
+
 void W_spoolToAnaPR(Model& model) {
-    buildRecipientRows(model, {{7, 2, 3, 5, 4, 6}, 7});
+    buildRecipientRows(model, kRecipientRowsPR);
+}
+
+void W_rowToAnaPR(Model& model, size_t row) {
+    rebuildRecipientRow(model, row, kRecipientRowsPR);
 }
 
 void newPR(const DateTime& today, Model& model) {

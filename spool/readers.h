@@ -45,6 +45,9 @@ void newPR(const DateTime& today, Model& model);
 // Recipient-table builders of NEGOZIAZIONI and PREAVVISI: rebuild `recipients` from the rows.
 void W_spoolToAnaNE(Model& model);
 void W_spoolToAnaPR(Model& model);
+// The same for the one document that holds `row`, after an edit: its row keeps its place in the table.
+void W_rowToAnaNE(Model& model, size_t row);
+void W_rowToAnaPR(Model& model, size_t row);
 
 // DIFFIDE line helpers.
 std::string toMATRIX(std::string_view line);  // blank runs become "§"

@@ -17,4 +17,8 @@ struct RecipientRowLayout {
 
 void buildRecipientRows(Model& model, const RecipientRowLayout& layout);
 
+// After the text of `row` changed: the recipient row of its document made again by the same walk and
+// columns as buildRecipientRows, in the place the table holds it. Rows outside any document change nothing.
+void rebuildRecipientRow(Model& model, size_t row, const RecipientRowLayout& layout);
+
 } // namespace tuk

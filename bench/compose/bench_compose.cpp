@@ -70,7 +70,7 @@ public:
         : spool_(std::move(spool)), folder_(std::move(folder)) {}
     Answer message(const std::string& text, const std::string& title, Icon, Buttons buttons) override {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        return buttons != Buttons::Ok ? Answer::No : Answer::Ok;
     }
     std::vector<std::string> openFiles(const std::string&, const std::string&, const std::string&,
                                        bool) override {

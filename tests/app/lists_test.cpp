@@ -4,11 +4,14 @@
 #include "controls/my_progress_bar.h"
 #include "list_views.h"
 #include "search_panel.h"
+#include "spool/readers.h"
 #include "status_bar.h"
 #include "tab_strip.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QDirIterator>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
@@ -146,16 +149,203 @@ private slots:
         QVERIFY(f.window->views()->lstSRC()->isVisible());
     }
 
-    void cancelledLoadShowsTheEmptyState() {
-        Loaded l(Layout::SA, "solleciti1.spl", "saLOAD");
-        ui::StatusBar* bar = l.w().statusPanels();
-        QVERIFY(!bar->panelText(2).isEmpty());
-        l.w().action("daLOAD")->trigger(); // no file chosen
-        for (int panel : {1, 2, 3, 4, 8})
-            QCOMPARE(bar->panelText(panel), QString());
-        QCOMPARE(bar->panelText(7), QString("..."));
-        QCOMPARE(l.w().tabStrip()->tabText(0), QString("dati"));
-        QCOMPARE(l.w().context().appMODE, 0);
+    void cancelledLoadKeepsTheLoadedSpool() {
+        Loaded l(Layout::PR, "PR001.txt", "prLOAD");
+        ui::MainWindow& w = l.w();
+        const int dest = rowWithId(l.model(), " dest");
+        openEditor(w, dest);
+        QTest::keyClicks(w.cellEditor()->txtEDIT(), "MARIO ROSSI SRL");
+        QTest::keyClick(w.cellEditor()->txtEDIT(), Qt::Key_Return);
+        ui::StatusBar* bar = w.statusPanels();
+        QStringList panels;
+        for (int panel = 1; panel <= 8; ++panel)
+            panels << bar->panelText(panel);
+        const size_t rows = l.model().rowCount();
+        const QString caption = w.windowTitle();
+        for (const char* command : {"prLOAD", "daLOAD", "neRUN"}) {
+            w.action(command)->trigger(); // the dialog is cancelled
+            QCOMPARE(l.model().rowCount(), rows);
+            QCOMPARE(rowText(l.model(), dest), QString("MARIO ROSSI SRL"));
+            QCOMPARE(w.views()->rows().rowCount(), int(rows));
+            QVERIFY(w.views()->lstSRC()->isVisible());
+            for (int panel : {1, 2, 3, 4, 7, 8})
+                QCOMPARE(bar->panelText(panel), panels[panel - 1]);
+            QCOMPARE(w.windowTitle(), caption);
+            QCOMPARE(w.tabStrip()->tabText(0), QString("PREAVVISI"));
+            QVERIFY(w.action("prEXPORT")->isEnabled());
+            QVERIFY(l.f.op.messages.empty()); // nothing to ask without a file
+        }
+    }
+
+    void editsAreReplacedOnlyWhenTheOperatorAgrees_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("load, No") << "prLOAD" << false;
+        QTest::newRow("load, Yes") << "prLOAD" << true;
+        QTest::newRow("other kind, No") << "neLOAD" << false;
+        QTest::newRow("new notice, No") << "prNEW" << false;
+        QTest::newRow("new notice, Yes") << "prNEW" << true;
+    }
+    void editsAreReplacedOnlyWhenTheOperatorAgrees() {
+        QFETCH(QString, command);
+        QFETCH(bool, agree);
+        Loaded l(Layout::PR, "PR001.txt", "prLOAD", 3);
+        ui::MainWindow& w = l.w();
+        const int loc = rowWithId(l.model(), "  loc");
+        openEditor(w, loc);
+        QTest::keyClicks(w.cellEditor()->txtEDIT(), "VIA NUOVA 1");
+        QTest::keyClick(w.cellEditor()->txtEDIT(), Qt::Key_Return);
+        QVERIFY(l.model().edited());
+        l.f.op.files.push_back({l.f.spool(command == "neLOAD" ? Layout::NE : Layout::PR, "PR002.txt", 5)});
+        if (agree) l.f.op.answers.push_back(Answer::Yes);
+        w.action(command.toUtf8().constData())->trigger();
+        QCOMPARE(l.f.op.messages.size(), size_t(1));
+        QCOMPARE(l.f.op.messages[0].text, std::string("Le modifiche andranno perse. Continuare?"));
+        QVERIFY(l.f.op.messages[0].icon == Icon::Question);
+        QCOMPARE(rowText(l.model(), loc) == "VIA NUOVA 1", !agree);
+        QCOMPARE(l.model().edited(), !agree);
+    }
+
+    void ticksAreNotEditsAndAskNothing() {
+        Loaded l(Layout::PR, "PR001.txt", "prLOAD", 3);
+        l.w().views()->rows().setData(l.w().views()->rows().index(2, 0), Qt::Unchecked, Qt::CheckStateRole);
+        QVERIFY(!l.model().rowTicked(2));
+        l.f.op.files.push_back({l.f.spool(Layout::PR, "PR002.txt", 5)});
+        l.w().action("prLOAD")->trigger();
+        QVERIFY(l.f.op.messages.empty());
+        QVERIFY(l.w().windowTitle().endsWith("[PR002.txt]"));
+    }
+
+    void editsReachTheRecipientTable_data() {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("column");
+        QTest::newRow("PREAVVISI name") << int(Layout::PR) << "PR001.txt"
+                                        << "prLOAD"
+                                        << " dest" << 1;
+        QTest::newRow("PREAVVISI town") << int(Layout::PR) << "PR001.txt"
+                                        << "prLOAD"
+                                        << "  loc" << 3;
+        QTest::newRow("PREAVVISI province") << int(Layout::PR) << "PR001.txt"
+                                            << "prLOAD"
+                                            << " prov" << 0;
+        QTest::newRow("NEGOZIAZIONI street") << int(Layout::NE) << "NE001.txt"
+                                             << "neLOAD"
+                                             << "  ind" << 3;
+        QTest::newRow("NEGOZIAZIONI postcode") << int(Layout::NE) << "NE001.txt"
+                                               << "neLOAD"
+                                               << "  cap" << 5;
+    }
+    void editsReachTheRecipientTable() {
+        QFETCH(int, layout);
+        QFETCH(QString, file);
+        QFETCH(QString, command);
+        QFETCH(QString, code);
+        QFETCH(int, column);
+        Loaded l(Layout(layout), file.toUtf8().constData(), command.toUtf8().constData(), 6);
+        ui::MainWindow& w = l.w();
+        // A sorted table: the edited document's row is found where the sort put it.
+        QVERIFY(w.views()->recipients().headerClicked(1));
+        const std::vector<Recipient> before = l.model().recipients;
+        const size_t third = nthDocumentStart(l.model(), 2);
+        int row = -1;
+        for (size_t r = third; r < l.model().rowCount() && row < 0; ++r)
+            if (l.model().rowId(r) == code.toStdString()) row = int(r);
+        QVERIFY(row > 0);
+        openEditor(w, row);
+        QVERIFY(w.cellEditor()->isVisible());
+        QTest::keyClicks(w.cellEditor()->txtEDIT(), column == 0 ? "ZZ" : column == 5 ? "99999" : "ZZQ NUOVO");
+        QTest::keyClick(w.cellEditor()->txtEDIT(), Qt::Key_Return);
+        const std::string typed = column == 0 ? "ZZ" : column == 5 ? "99999" : "ZZQ NUOVO";
+        QCOMPARE(std::string(l.model().rowText(row)), typed);
+        // The same rows the reader would make from the edited list, in the sorted places.
+        Model rebuilt;
+        for (size_t r = 0; r < l.model().rowCount(); ++r)
+            rebuilt.addRow(l.model().rowCode(r), l.model().rowText(r), l.model().rowDocument(r));
+        if (layout == int(Layout::PR))
+            W_spoolToAnaPR(rebuilt);
+        else
+            W_spoolToAnaNE(rebuilt);
+        QCOMPARE(l.model().recipients.size(), before.size());
+        int changed = 0;
+        for (size_t i = 0; i < before.size(); ++i) {
+            const Recipient& now = l.model().recipients[i];
+            QCOMPARE(now[8], before[i][8]);
+            QVERIFY(now == rebuilt.recipients[std::stoul(now[8]) - 1]);
+            changed += now != before[i] ? 1 : 0;
+        }
+        QCOMPARE(changed, 1);
+        const Recipient& mine = *l.model().documentRecipient(2);
+        QVERIFY(mine[column].find(column == 0 ? "ZZ" : typed) != std::string::npos);
+        const QModelIndex shown = w.views()->recipients().index(
+            int(std::find(l.model().recipients.begin(), l.model().recipients.end(), mine) -
+                l.model().recipients.begin()),
+            column);
+        QVERIFY(shown.data().toString().contains(QString::fromStdString(column == 0 ? "ZZ" : typed)));
+    }
+
+    void aNewNoticeFilledInGoesIntoTheCsvAsTyped() {
+        WindowFixture f;
+        QVERIFY(f.start());
+        ui::MainWindow& w = *f.window;
+        w.action("prNEW")->trigger();
+        const struct {
+            const char* code;
+            const char* text;
+        } typed[] = {{" dest", "MARIO ROSSI SRL"}, {"  ind", "VIA ROMA 1"}, {"  loc", "MILANO"},
+                     {"  cap", "20100"},           {" prov", "MI"},         {"  cod", "123456"}};
+        for (const auto& t : typed) {
+            openEditor(w, rowWithId(w.model(), t.code));
+            QTest::keyClicks(w.cellEditor()->txtEDIT(), t.text);
+            QTest::keyClick(w.cellEditor()->txtEDIT(), Qt::Key_Return);
+        }
+        const QString out = f.home.filePath("out");
+        QDir().mkpath(out);
+        f.op.folders.push_back(out.toStdString());
+        w.action("prEXPORT")->trigger();
+        const QStringList csv = QDir(out).entryList({"*.csv"}, QDir::Files);
+        QCOMPARE(csv.size(), 1);
+        QFile file(QDir(out).filePath(csv[0]));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("MI;MARIO ROSSI SRL;;MILANO;VIA ROMA 1;20100;1; ;1\r\n"));
+    }
+
+    void focusGoesToTheListNeverToTheDatePicker() {
+        WindowFixture f;
+        QVERIFY(f.start());
+        ui::MainWindow& w = *f.window;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QDate date = w.datePicker()->date();
+        auto focus = [] { return QApplication::focusWidget(); };
+        f.op.files.push_back({f.spool(Layout::DI, "DI001.txt", 3)});
+        w.action("daLOAD")->trigger();
+        QCOMPARE(focus(), w.views()->tvwSRC());
+        f.op.files.push_back({f.spool(Layout::NE, "NE001.txt", 3)});
+        w.action("neLOAD")->trigger();
+        QCOMPARE(focus(), w.views()->lstSRC());
+        QTest::keyClick(focus(), Qt::Key_Down);
+        QTest::keyClick(focus(), Qt::Key_Down);
+        QCOMPARE(w.datePicker()->date(), date);
+        QVERIFY(!w.backgroundRed());
+        w.selectTab(1);
+        QCOMPARE(focus(), w.views()->lvwDATA());
+        w.selectTab(0);
+        QCOMPARE(focus(), w.views()->lstSRC());
+        w.action("fFIND")->trigger();
+        QCOMPARE(focus(), w.searchPanel()->txtSRC());
+        w.action("fFIND")->trigger();
+        QCOMPARE(focus(), w.views()->lstSRC());
+        QAction* preview = w.findChild<QAction*>("vPREVIEW");
+        preview->trigger();
+        auto* pane = w.findChild<QDockWidget*>("picPREVIEW");
+        pane->widget()->setFocus();
+        QVERIFY(pane->isAncestorOf(focus()) || focus() == pane->widget());
+        preview->trigger();
+        QCOMPARE(focus(), w.views()->lstSRC());
+        QCOMPARE(w.datePicker()->focusPolicy(), Qt::StrongFocus);
     }
 
     void theLoadedFileIsNamedInEveryMode() {
@@ -515,6 +705,11 @@ private slots:
             return QString::compare(a, b, Qt::CaseInsensitive) < 0;
         });
         QCOMPARE(column(), ascending);
+        QCOMPARE(header->sortIndicatorSection(), cap);
+        // A new load shows its table in load order, without the arrow of the old sort.
+        l.f.op.files.push_back({l.f.spool(Layout::SA, "solleciti2.spl", 4)});
+        w.action("saLOAD")->trigger();
+        QCOMPARE(header->sortIndicatorSection(), -1);
     }
 
     void doEverythingWritesThePdfFiles_data() {

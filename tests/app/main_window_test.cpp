@@ -11,11 +11,17 @@
 #include "twips.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 using namespace tuk;
 using tuk::test::WindowFixture;
@@ -167,6 +173,66 @@ private slots:
         QVERIFY(!w.action("fFIND")->isChecked());
     }
 
+    void escapeClosesTheSearchPanel() {
+        WindowFixture f;
+        QVERIFY(f.start());
+        ui::MainWindow& w = *f.window;
+        f.op.files.push_back({f.spool(spoolgen::Layout::SA, "solleciti1.spl", 2)});
+        w.action("saLOAD")->trigger();
+        for (QWidget* target :
+             std::initializer_list<QWidget*>{w.searchPanel()->txtSRC(), w.views()->lstSRC()}) {
+            w.action("fFIND")->trigger();
+            QVERIFY(w.searchPanel()->isVisible());
+            QTest::keyClick(target, Qt::Key_Escape);
+            QVERIFY(!w.searchPanel()->isVisible());
+            QVERIFY(!w.action("fFIND")->isChecked());
+            QVERIFY(!w.toolButton(7)->isChecked());
+        }
+    }
+
+    void toolbarFacesAndItemsSayWhatTheyDo() {
+        WindowFixture f;
+        QVERIFY(f.start());
+        ui::MainWindow& w = *f.window;
+        for (int button = 1; button <= 5; ++button) {
+            QVERIFY(w.toolButton(button)->toolTip().contains("carica il file e crea i PDF"));
+            QVERIFY(w.toolButton(button)->menu()->toolTipsVisible());
+            for (QAction* item : w.toolButton(button)->menu()->actions())
+                QVERIFY2(item->toolTip() != item->text(), qPrintable(item->text()));
+        }
+        QCOMPARE(w.dropItem(1, 1)->toolTip(), QString("carica il file senza creare i PDF"));
+        QCOMPARE(w.dropItem(3, 2)->toolTip(), QString("crea i PDF con i dati caricati"));
+    }
+
+    void fileDialogsShowNameSizeTypeAndDate() {
+        WindowFixture f;
+        QVERIFY(f.start());
+        ui::MainWindow& w = *f.window;
+        w.setScriptedOperator(nullptr);
+        QSize size;
+        int columnsWidth = 0, viewWidth = 0, columns = 0;
+        QTimer::singleShot(200, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            size = dialog->size();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            if (auto* view = dialog->findChild<QTreeView*>("treeView")) {
+                viewWidth = view->viewport()->width();
+                for (int c = 0; c < view->header()->count(); ++c) {
+                    if (view->header()->isSectionHidden(c)) continue;
+                    ++columns;
+                    columnsWidth += view->header()->sectionSize(c);
+                }
+            }
+            dialog->reject();
+        });
+        QVERIFY(w.openFiles("Spool|*.txt|", "prova", f.home.path().toStdString(), false).empty());
+        const QSize room = w.screen()->availableSize() * 9 / 10;
+        QCOMPARE(size, QSize(960, 600).boundedTo(room));
+        QCOMPARE(columns, 4);
+        QVERIFY2(columnsWidth <= viewWidth, qPrintable(QString("%1 > %2").arg(columnsWidth).arg(viewWidth)));
+    }
+
     void tabsShowTheirViews() {
         WindowFixture f;
         QVERIFY(f.start());
@@ -247,11 +313,20 @@ private slots:
         ui::MainWindow& w = *f.window;
         QDateTimeEdit* picker = w.datePicker();
         QVERIFY(!w.backgroundRed());
+        const QString designTip = picker->toolTip();
+        const QString note = "data dei documenti diversa da oggi";
         picker->setDate(QDate::currentDate().addDays(1));
         QVERIFY(w.backgroundRed());
         QCOMPARE(w.context().dtpDATA.day, QDate::currentDate().addDays(1).day());
+        // The red window says why, on the picker and in status panel 1, also after the core writes it.
+        QVERIFY(picker->toolTip().contains(note));
+        QCOMPARE(w.statusPanels()->panelText(1), note);
+        w.context().setStatusText(1, "spool caricato");
+        QCOMPARE(w.statusPanels()->panelText(1), "spool caricato - " + note);
         picker->setDate(QDate::currentDate());
         QVERIFY(!w.backgroundRed());
+        QCOMPARE(picker->toolTip(), designTip);
+        QCOMPARE(w.statusPanels()->panelText(1), QString("spool caricato"));
         picker->setDate(QDate::currentDate().addDays(-3));
         QVERIFY(w.backgroundRed());
         QTest::mouseClick(picker, Qt::RightButton);

@@ -6,11 +6,14 @@
 #include "preview_pane.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMenuBar>
 #include <QPdfDocument>
+#include <QPdfView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace tuk;
 using tuk::spoolgen::Layout;
@@ -139,6 +142,80 @@ private slots:
                             << "saLOAD" << 2;
         QTest::newRow("PS") << static_cast<int>(Layout::PS) << "sollecitips1.spl"
                             << "psLOAD" << 1;
+    }
+
+    void titleNamesTheDocumentShown() {
+        QFETCH(int, layout);
+        QFETCH(QString, command);
+        QFETCH(int, nameRow);
+        WindowFixture f;
+        QVERIFY(f.start());
+        ui::MainWindow& w = *f.window;
+        w.show();
+        f.op.files.push_back({f.spool(static_cast<Layout>(layout), "spool1.txt", 6)});
+        w.action(command.toUtf8().constData())->trigger();
+        const Model& m = w.model();
+        QVERIFY(w.views()->recipients().headerClicked(1)); // the table sorted by name
+        size_t moved = 0;
+        while (moved < m.recipients.size() && m.recipients[moved] == *m.documentRecipient(moved))
+            ++moved;
+        QVERIFY(moved < m.recipients.size());
+        ui::PreviewPane* pane = paneOf(w);
+        w.findChild<QAction*>("vPREVIEW")->trigger();
+        const size_t start = nthDocumentStart(m, moved + 1);
+        QVERIFY(selectRow(w, start + 1));
+        const QString name = QString::fromStdString(cp1252ToUtf8(m.rowText(start + nameRow))).trimmed();
+        QVERIFY(!name.isEmpty());
+        const QString title = pane->windowTitle();
+        QVERIFY2(title.startsWith(QString("anteprima - documento %1 ").arg(moved + 1)) &&
+                     title.endsWith(name),
+                 qPrintable(title + " / " + name));
+        // What is loaded next is named only once one of its rows is chosen.
+        w.action("prNEW")->trigger();
+        QCOMPARE(pane->windowTitle(), QString("anteprima"));
+    }
+    void titleNamesTheDocumentShown_data() {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("nameRow");
+        QTest::newRow("NE") << static_cast<int>(Layout::NE) << "neLOAD" << 1;
+        QTest::newRow("PR") << static_cast<int>(Layout::PR) << "prLOAD" << 2;
+        QTest::newRow("SA") << static_cast<int>(Layout::SA) << "saLOAD" << 2;
+    }
+
+    void ctrlWheelAndCtrlPlusMinusZoom() {
+        WindowFixture f;
+        QVERIFY(f.start());
+        ui::MainWindow& w = *f.window;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        f.op.files.push_back({f.spool(Layout::NE, "NE001.txt", 2)});
+        w.action("neLOAD")->trigger();
+        w.findChild<QAction*>("vPREVIEW")->trigger();
+        ui::PreviewPane* pane = paneOf(w);
+        QVERIFY(selectRow(w, nthDocumentStart(w.model(), 1) + 1));
+        QPdfView* view = pane->view();
+        QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+        QTest::keyClick(w.views()->lstSRC(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::Custom);
+        const double in = view->zoomFactor();
+        QTest::keyClick(w.views()->lstSRC(), Qt::Key_Minus, Qt::ControlModifier);
+        const double out = view->zoomFactor();
+        QVERIFY(out < in);
+        auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
+            const QPointF at = view->viewport()->rect().center();
+            QWheelEvent event(at, view->viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &event);
+        };
+        wheel(Qt::ControlModifier, 120);
+        QVERIFY(view->zoomFactor() > out);
+        const double wheeled = view->zoomFactor();
+        wheel(Qt::NoModifier, -120); // scrolls, as before
+        QCOMPARE(view->zoomFactor(), wheeled);
+        wheel(Qt::ControlModifier, -120);
+        QVERIFY(view->zoomFactor() < wheeled);
     }
 
     void showsWhyALetterCannotBeComposed() {

@@ -35,7 +35,7 @@ public:
             answers.pop_front();
             return a;
         }
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        return buttons != Buttons::Ok ? Answer::No : Answer::Ok;
     }
     std::vector<std::string> openFiles(const std::string&, const std::string&, const std::string&,
                                        bool) override {

@@ -1,6 +1,7 @@
 #include "common/cp1252.h"
 #include "reader_fixture.h"
 #include "spool/list_ops.h"
+#include "spool/readers.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,49 @@ TEST(RecipientSort, AlternatesStartingDescending) {
     EXPECT_EQ(column3(), (std::vector<std::string>{"00100", "20121", "47121"}));
     sort.click(m, 1); // any column flips the direction
     EXPECT_TRUE(sort.descending());
+}
+
+TEST(RecipientSort, EachDocumentKeepsItsRecipientRow) {
+    Model m;
+    for (const char* name : {"BIANCHI", "VERDI", "ANDREA"}) {
+        Recipient r;
+        r[1] = name;
+        m.recipients.push_back(r);
+    }
+    RecipientSort sort;
+    sort.click(m, 1);
+    EXPECT_EQ(m.recipients[0][1], "VERDI");
+    EXPECT_EQ((*m.documentRecipient(0))[1], "BIANCHI");
+    EXPECT_EQ((*m.documentRecipient(2))[1], "ANDREA");
+    EXPECT_EQ(m.documentRecipient(3), nullptr);
+    m.clearRecipients();
+    EXPECT_EQ(m.documentRecipient(0), nullptr);
+}
+
+// An edit remakes its document's recipient row exactly as the reader makes the whole table from the rows.
+TEST(EditRowText, RemakesTheDocumentsRecipientRowByTheReadersRule) {
+    Model m = loaded("PR", "pr_two_docs.txt");
+    RecipientSort().click(m, 1);
+    const std::vector<Recipient> before = m.recipients;
+    size_t row = m.rowCount();
+    for (size_t r = m.rowCount(); r-- > 0 && row == m.rowCount();)
+        if (m.rowId(r) == "  loc") row = r;
+    ASSERT_LT(row, m.rowCount());
+    EXPECT_FALSE(editRowText(m, 16, row, std::string(m.rowText(row)))); // the same text: no edit
+    EXPECT_FALSE(m.edited());
+    EXPECT_TRUE(editRowText(m, 16, row, "NUOVA LOCALITA"));
+    EXPECT_TRUE(m.edited());
+    Model whole;
+    for (size_t r = 0; r < m.rowCount(); ++r)
+        whole.addRow(m.rowCode(r), m.rowText(r), m.rowDocument(r));
+    W_spoolToAnaPR(whole);
+    const Recipient& last = *m.documentRecipient(whole.recipients.size() - 1);
+    EXPECT_EQ(last, whole.recipients.back());
+    EXPECT_EQ(last[3], "NUOVA LOCALITA");
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        changed += m.recipients[i] != before[i];
+    EXPECT_EQ(changed, 1);
 }
 
 } // namespace

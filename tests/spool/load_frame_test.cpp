@@ -98,15 +98,37 @@ TEST_F(LoadFrame, DiffideBuildsTheTreeComposesThenEnables) {
     EXPECT_EQ(model.nodeCount(), 28u);
 }
 
-TEST_F(LoadFrame, CancelKeepsRecipientsButEmptiesRows) {
+TEST_F(LoadFrame, CancelLeavesTheModelAsItWas) {
     offer("PR_a.txt", readFixture("pr_two_docs.txt"));
     ASSERT_EQ(spoolLoadPR(ctx, model, true, false).status, LoadStatus::Loaded);
+    const size_t rows = model.rowCount();
+    const std::string caption = ctx.caption;
+    const size_t commands = op.commands.size();
     LoadResult r = spoolLoadPR(ctx, model, true, false); // nothing queued: cancelled
     EXPECT_EQ(r.status, LoadStatus::Cancelled);
-    EXPECT_EQ(model.rowCount(), 0u);
+    EXPECT_EQ(model.rowCount(), rows);
     EXPECT_EQ(model.recipients.size(), 2u);
-    EXPECT_EQ(ctx.caption, ctx.baseCaption());
-    EXPECT_EQ(op.commands.back(), "");
+    EXPECT_EQ(ctx.caption, caption);
+    EXPECT_EQ(ctx.lblSrcFILE, "PR_a.txt");
+    EXPECT_EQ(op.commands.size(), commands); // no reset
+}
+
+TEST_F(LoadFrame, EditedRowsAreReplacedOnlyWhenTheOperatorAgrees) {
+    offer("PR_a.txt", readFixture("pr_two_docs.txt"));
+    ASSERT_EQ(spoolLoadPR(ctx, model, true, false).status, LoadStatus::Loaded);
+    model.setRowText(2, "EDITATO");
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        offer("PR_b.txt", readFixture("pr_two_docs.txt"));
+        op.answers.push_back(answer);
+        const size_t asked = op.messages.size();
+        LoadResult r = spoolLoadPR(ctx, model, true, false);
+        ASSERT_EQ(op.messages.size(), asked + 1);
+        EXPECT_EQ(op.messages.back().text, "Le modifiche andranno perse. Continuare?");
+        EXPECT_EQ(op.messages.back().buttons, Buttons::YesNoDefaultNo);
+        EXPECT_EQ(r.status, answer == Answer::Yes ? LoadStatus::Loaded : LoadStatus::Cancelled);
+        EXPECT_EQ(model.rowText(2) == "EDITATO", answer == Answer::No);
+        EXPECT_EQ(model.edited(), answer == Answer::No);
+    }
 }
 
 TEST_F(LoadFrame, ProgressEvery256Lines) {

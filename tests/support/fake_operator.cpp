@@ -4,7 +4,7 @@ namespace tuk::test {
 
 Answer FakeOperator::message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) {
     messages.push_back({text, title, icon, buttons});
-    Answer a = buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    Answer a = buttons != Buttons::Ok ? Answer::Yes : Answer::Ok;
     if (!answers.empty()) {
         a = answers.front();
         answers.pop_front();
