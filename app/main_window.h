@@ -111,6 +111,11 @@ public:
     // Keyboard focus to the view of the current tab (after a load, a tab change, a closed panel).
     void focusList();
 
+    // Runs a call into the core; an exception it throws (no memory for a huge spool, a missing setting)
+    // becomes a message with its reason and a line in the activity log, and the window goes on with what
+    // the model holds.
+    void guarded(const std::function<void()>& work);
+
     // A reader or composer is running: the lists take no ticks or edits, commands are refused.
     bool running() const { return running_; }
     // Asks the running composition to end after the current document (Esc, the busy panel's button).

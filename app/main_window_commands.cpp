@@ -248,43 +248,52 @@ private:
 };
 
 void MainWindow::runLoad(Kind kind, bool pdfMAKE, bool resetFirst) {
-    RunGuard guard(*this);
-    if (guard.refused()) return;
-    // The reader resets the commands and lists once a file is chosen; cancelled, it leaves them as they are.
-    const LoadResult result = spoolLoad(*ctx_, model_, spoolKind(kind), true, pdfMAKE,
-                                        [this, kind](bool autoDIR) { compose(kind, autoDIR); });
-    if (endRequested_) return;
-    afterLoad(result.showTree);
-    if (result.status == LoadStatus::Cancelled) return;
-    if (result.status != LoadStatus::Loaded) {
-        showEmptyState();
-        return;
-    }
-    if (resetFirst && result.documents > 0) initBUTTONS(kKindCodes[static_cast<int>(kind)]);
+    guarded([&] {
+        RunGuard guard(*this);
+        if (guard.refused()) return;
+        // The reader resets the commands and lists once a file is chosen; cancelled, it leaves them as they
+        // are.
+        const LoadResult result = spoolLoad(*ctx_, model_, spoolKind(kind), true, pdfMAKE,
+                                            [this, kind](bool autoDIR) { compose(kind, autoDIR); });
+        if (endRequested_) return;
+        afterLoad(result.showTree);
+        if (result.status == LoadStatus::Cancelled) return;
+        if (result.status != LoadStatus::Loaded) {
+            showEmptyState();
+            return;
+        }
+        if (resetFirst && result.documents > 0) initBUTTONS(kKindCodes[static_cast<int>(kind)]);
+    });
 }
 
 void MainWindow::runLegacy(Kind kind) {
-    RunGuard guard(*this);
-    if (guard.refused()) return;
-    const SpoolKind legacy = kind == Kind::PS ? SpoolKind::PS_ASC : SpoolKind::SA_ASC;
-    const LoadResult result =
-        spoolLoad(*ctx_, model_, legacy, true, true, [this, kind](bool autoDIR) { compose(kind, autoDIR); });
-    if (endRequested_) return;
-    afterLoad(result.showTree);
-    if (result.status != LoadStatus::Loaded && result.status != LoadStatus::Cancelled) showEmptyState();
+    guarded([&] {
+        RunGuard guard(*this);
+        if (guard.refused()) return;
+        const SpoolKind legacy = kind == Kind::PS ? SpoolKind::PS_ASC : SpoolKind::SA_ASC;
+        const LoadResult result = spoolLoad(*ctx_, model_, legacy, true, true,
+                                            [this, kind](bool autoDIR) { compose(kind, autoDIR); });
+        if (endRequested_) return;
+        afterLoad(result.showTree);
+        if (result.status != LoadStatus::Loaded && result.status != LoadStatus::Cancelled) showEmptyState();
+    });
 }
 
 void MainWindow::runNewNotice() {
-    RunGuard guard(*this);
-    if (guard.refused()) return;
-    const LoadResult result = spoolNewPR(*ctx_, model_);
-    afterLoad(result.showTree);
+    guarded([&] {
+        RunGuard guard(*this);
+        if (guard.refused()) return;
+        const LoadResult result = spoolNewPR(*ctx_, model_);
+        afterLoad(result.showTree);
+    });
 }
 
 void MainWindow::runExport(Kind kind) {
-    RunGuard guard(*this);
-    if (guard.refused()) return;
-    compose(kind, false);
+    guarded([&] {
+        RunGuard guard(*this);
+        if (guard.refused()) return;
+        compose(kind, false);
+    });
 }
 
 void MainWindow::afterLoad(bool showTree) {

@@ -35,6 +35,23 @@ void MainWindow::endRun() {
     focusList();
 }
 
+void MainWindow::guarded(const std::function<void()>& work) {
+    std::string reason;
+    try {
+        work();
+        return;
+    } catch (const std::exception& e) {
+        reason = utf8ToCp1252(e.what());
+    } catch (...) {
+        reason = "causa sconosciuta";
+    }
+    if (!viewsCurrent_) afterLoad(ctx_->appMODE == 4); // the lists show what the model now holds
+    ctx_->logWRITE("    ERRORE IMPREVISTO: " + reason);
+    message(W("Operazione non riuscita: ") + reason + "\r\n\r\n" +
+                W("I dati già caricati, le spunte e le modifiche restano come sono."),
+            "Errore imprevisto", Icon::Error, Buttons::Ok);
+}
+
 void MainWindow::showPanelOneNote(const QString& text) {
     flushStatus();
     setPanelText(1, text);

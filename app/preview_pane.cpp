@@ -294,7 +294,14 @@ void PreviewPane::workerLoop() {
             job = std::move(pending_);
             pending_ = {};
         }
-        LetterPreview letter = job.source->compose();
+        // A failure of the composition shows as the pane's reason, never ends the program.
+        LetterPreview letter;
+        try {
+            letter = job.source->compose();
+        } catch (const std::exception& e) {
+            letter.pdf.clear();
+            letter.reason = W("anteprima non riuscita: ") + utf8ToCp1252(e.what());
+        }
         job.source.reset();
         QMetaObject::invokeMethod(
             this,

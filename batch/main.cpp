@@ -2,6 +2,7 @@
 
 #include "batch/arguments.h"
 #include "batch/batch_operator.h"
+#include "common/cp1252.h"
 #include "common/format.h"
 #include "common/fs_name.h"
 #include "common/platform.h"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -72,7 +74,9 @@ int dumpSpool(Context& ctx, const batch::Arguments& args) {
     Model model;
     LoadResult r = args.newNotice ? spoolNewPR(ctx, model) : spoolLoad(ctx, model, kind, true, false);
     if (r.status != LoadStatus::Loaded) return 1;
-    writeDump(std::cout, model, dumpStatusOf(ctx));
+    std::ostringstream dump;
+    writeDump(dump, model, dumpStatusOf(ctx));
+    std::cout << cp1252ToUtf8(dump.str()); // the terminal's UTF-8, as every other text of the program
     return 0;
 }
 
@@ -142,9 +146,7 @@ int previewSpool(Context& ctx, const batch::Arguments& args) {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     batch::Arguments args = batch::parseArguments(platform::arguments(argc, argv));
     if (args.help) {
         std::cout << batch::helpText();
@@ -181,4 +183,19 @@ int main(int argc, char** argv) {
     if (args.preview > 0) return previewSpool(ctx, args);
     if (!args.out.empty()) return composeSpool(ctx, op, args);
     return 0;
+}
+
+} // namespace
+
+// Whatever fails unforeseen (memory for a huge spool, a setting that is not there) ends the program with its
+// reason and status 1, never as a crash.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "tuk-spoolbatch: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "tuk-spoolbatch: errore imprevisto\n";
+    }
+    return 1;
 }

@@ -144,6 +144,31 @@ private slots:
         QVERIFY(rows.setData(rows.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
     }
 
+    void aFailureInsideARunIsToldAndTheLoadedSpoolStays() {
+        RunFixture r(5);
+        r.w().action("neLOAD")->trigger();
+        const size_t rows = r.w().model().rowCount();
+        QVERIFY(rows > 0);
+        const std::string firstRow(r.w().model().rowText(1));
+        r.f.op.folders.push_back(r.out.toStdString());
+        r.once([] { throw std::bad_alloc(); });
+        r.w().action("neEXPORT")->trigger();
+        // The window goes on: told why, the run over, the spool and its ticks as they were.
+        QCOMPARE(r.f.op.messages.size(), size_t(1));
+        QCOMPARE(r.f.op.messages[0].icon, Icon::Error);
+        QVERIFY2(r.f.op.messages[0].text.find("std::bad_alloc") != std::string::npos,
+                 r.f.op.messages[0].text.c_str());
+        QVERIFY(r.f.logText().contains("ERRORE IMPREVISTO: std::bad_alloc"));
+        QVERIFY(!r.w().running());
+        QCOMPARE(r.w().model().rowCount(), rows);
+        QCOMPARE(std::string(r.w().model().rowText(1)), firstRow);
+        QCOMPARE(r.ticked(), 5);
+        // And the next run makes every letter.
+        r.f.op.folders.push_back(r.out.toStdString());
+        r.w().action("neEXPORT")->trigger();
+        QVERIFY(r.w().statusPanels()->panelText(1).startsWith("lavoro terminato"));
+    }
+
     void closingDuringARunClosesWhenItEnds() {
         RunFixture r(4);
         r.once([&] {
