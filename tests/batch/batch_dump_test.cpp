@@ -47,7 +47,7 @@ struct BatchDump : ::testing::Test {
 TEST_F(BatchDump, HandWrittenSpoolGivesItsRecordsThenStatusAndMode) {
     DumpRun r = dump("NE", "--spool " + quoted(fixture("ne_two_docs.txt")));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, test::readFile(fixture("ne_two_docs.dump")) +
+    EXPECT_EQ(r.out, cp1252ToUtf8(test::readFile(fixture("ne_two_docs.dump"))) +
                          "STATUS\t1\tspool caricato\nSTATUS\t2\t2\nSTATUS\t3\t20\nSTATUS\t8\t\nMODE\t8\n");
 }
 
@@ -70,11 +70,11 @@ TEST_F(BatchDump, GeneratedDiffideHasTreeAndCount) {
     EXPECT_TRUE(r.out.ends_with("MODE\t4\n"));
 }
 
-TEST_F(BatchDump, NewNotice) {
+TEST_F(BatchDump, NewNoticeInTheTerminalsUtf8) {
     DumpRun r = dump("PR", "--new");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("ROW\t21\t1\t\t* END DOC "), std::string::npos);
-    EXPECT_NE(r.out.find("REC\t1\tprovincia\tdestinatario\t\tlocalit\xE0\tindirizzo\tCAP\t1\t \t1\n"),
+    EXPECT_NE(r.out.find("REC\t1\tprovincia\tdestinatario\t\tlocalit\xC3\xA0\tindirizzo\tCAP\t1\t \t1\n"),
               std::string::npos);
     EXPECT_TRUE(r.out.ends_with("MODE\t16\n"));
 }
