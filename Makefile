@@ -3,6 +3,8 @@
 BUILD := build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# ON in CI: a warning fails the build.
+WERROR ?= OFF
 
 .PHONY: all setup configure build test demo bench sanitize fuzz clean format windows package
 
@@ -12,7 +14,7 @@ setup:
 	@scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUK_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -56,7 +58,7 @@ windows:
 # there by a user who cannot write the program folder.
 package: setup
 	@scripts/setup.sh package
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUK_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@rm -rf $(BUILD)/package
 	@cd $(BUILD) && cpack -G DEB >/dev/null

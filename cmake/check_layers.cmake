@@ -1,0 +1,32 @@
+# Fails the build when a library's sources include a folder of a layer it does not build on, or Qt.
+# Run as: cmake -DSOURCE_DIR=<repository> -P check_layers.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(allowed_common common)
+set(allowed_pdf common pdf)
+set(allowed_config common config)
+set(allowed_spool common config spool)
+set(allowed_compose common config spool pdf compose)
+
+set(violations "")
+foreach(layer common pdf config spool compose)
+    file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+    foreach(source ${sources})
+        file(STRINGS ${source} includes REGEX "^#include [\"<]")
+        foreach(line ${includes})
+            if(line MATCHES "^#include <Q")
+                list(APPEND violations "${source}: ${line} (the core never uses Qt)")
+            elseif(line MATCHES "^#include \"([a-z_]+)/")
+                set(folder ${CMAKE_MATCH_1})
+                if(NOT folder IN_LIST allowed_${layer})
+                    list(APPEND violations "${source}: ${line} (${layer}/ builds on ${allowed_${layer}})")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(violations)
+    list(JOIN violations "\n  " text)
+    message(FATAL_ERROR "Includes across the layers:\n  ${text}")
+endif()
