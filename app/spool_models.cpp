@@ -92,7 +92,7 @@ bool RecipientModel::headerClicked(int column) {
 QVariant RecipientModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     if (!index.isValid() || row < 0 || static_cast<size_t>(row) >= model_.recipients.size()) return {};
-    if (role == Qt::DisplayRole) return qs(model_.recipients[row][index.column()]);
+    if (role == Qt::DisplayRole) return qs(model_.recipients[row].column(index.column()));
     return {};
 }
 

@@ -54,7 +54,7 @@ constexpr double kPageLabelBelowBottom = 7;
 
 std::string documentName(const Model& model, size_t listDocument, int number) {
     std::string name = "documento " + std::to_string(number);
-    if (const Recipient* recipient = model.documentRecipient(listDocument)) name += " " + (*recipient)[1];
+    if (const Recipient* recipient = model.documentRecipient(listDocument)) name += " " + recipient->name;
     return name;
 }
 

@@ -62,7 +62,7 @@ std::string csvLine(const Recipient& r, int fields) {
     std::string line;
     for (int i = 0; i < fields; ++i) {
         if (i) line += ';';
-        line += r[i];
+        line += r.column(i);
     }
     return line + "\r\n";
 }
@@ -225,7 +225,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     std::string csv;
     size_t index = 0;
     for (const Recipient& r : model.recipients) {
-        if (!r[8].empty()) csv += csvLine(r, 9);
+        if (!r.document.empty()) csv += csvLine(r, 9);
         if (++index % 256 == 0) {
             ctx.setProgressValue(static_cast<int>(index));
             ctx.setStatusText(2, formatGrouped(static_cast<long long>(index), ctx.regional));

@@ -19,8 +19,8 @@ void writeDump(std::ostream& out, const Model& model, const DumpStatus& status) 
             << model.rowText(i) << '\n';
     for (size_t i = 0; i < model.recipients.size(); ++i) {
         out << "REC\t" << i + 1;
-        for (const std::string& col : model.recipients[i])
-            out << '\t' << col;
+        for (int c = 0; c < Recipient::kColumns; ++c)
+            out << '\t' << model.recipients[i].column(c);
         out << '\n';
     }
     for (size_t n = 0; n < model.nodeCount(); ++n) {

@@ -49,7 +49,7 @@ public:
         left.a = cuts::trim(cuts::columns(line, 7, 56));
         std::string_view field = cuts::columns(line, 58, 93);
         print(kIndent43, field);
-        rec[0] = cuts::right(field, 6);
+        rec.id = cuts::right(field, 6);
         if (customer) *customer = cuts::right(cuts::trim(line), 6);
         model_.recipients.push_back(std::move(rec));
         Recipient& current = model_.recipients.back();
@@ -57,19 +57,19 @@ public:
         left.b = cuts::trim(cuts::columns(line, 7, 56));
         field = cuts::columns(line, 58, 93);
         print(kIndent43, field);
-        current[1] = field;
+        current.name = field;
         if (!next(line)) return false; // 6
         field = cuts::columns(line, 58, 93);
         print(kIndent43, field);
-        current[2] = field;
+        current.street = field;
         if (!next(line)) return false; // 7
         left.c = cuts::trim(cuts::columns(line, 7, 56));
         if (!next(line)) return false; // 8
         field = cuts::columns(line, 58, 93);
         print(kIndent43, field);
-        current[3] = cuts::left(field, 5);
-        current[4] = field.size() > 7 ? cuts::trim(cuts::mid(field, 5, field.size() - 7)) : "";
-        current[5] = cuts::right(field, 2);
+        current.postcode = cuts::left(field, 5);
+        current.town = field.size() > 7 ? cuts::trim(cuts::mid(field, 5, field.size() - 7)) : "";
+        current.province = cuts::right(field, 2);
         return true;
     }
 

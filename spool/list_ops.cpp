@@ -139,8 +139,8 @@ void RecipientSort::click(Model& model, int column) {
     descending_ = !descending_;
     if (column < 0 || column >= kRecipientColumns) return;
     auto less = [column](const Recipient& a, const Recipient& b) {
-        const std::string& x = a[column];
-        const std::string& y = b[column];
+        const std::string& x = a.column(column);
+        const std::string& y = b.column(column);
         size_t n = std::min(x.size(), y.size());
         for (size_t i = 0; i < n; ++i) {
             unsigned char cx = static_cast<unsigned char>(upperChar(x[i]));

@@ -92,6 +92,20 @@ void Model::clear() {
     meta.shrink_to_fit();
 }
 
+namespace {
+constexpr std::string Recipient::*kRecipientFields[Recipient::kColumns] = {
+    &Recipient::id,       &Recipient::name,  &Recipient::street, &Recipient::postcode, &Recipient::town,
+    &Recipient::province, &Recipient::pages, &Recipient::size,   &Recipient::document};
+} // namespace
+
+std::string& Recipient::column(int c) {
+    return this->*kRecipientFields[c];
+}
+
+const std::string& Recipient::column(int c) const {
+    return this->*kRecipientFields[c];
+}
+
 const Recipient* Model::documentRecipient(size_t n) const {
     // A table refilled after a sort without clearRecipients is taken in the readers' order.
     if (recipientDocuments_.size() != recipients.size())
@@ -134,8 +148,8 @@ size_t Model::memoryBytes() const {
     auto heap = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; };
     bytes += recipients.capacity() * sizeof(Recipient);
     for (const Recipient& r : recipients)
-        for (const std::string& s : r)
-            bytes += heap(s);
+        for (int c = 0; c < Recipient::kColumns; ++c)
+            bytes += heap(r.column(c));
     bytes += meta.capacity() * sizeof(std::string);
     for (const std::string& s : meta)
         bytes += heap(s);

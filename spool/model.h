@@ -74,9 +74,28 @@ std::string endDocMarker();                 // "* END DOC " and 70 "-"
 std::string diffideStartMarker(char digit); // "* NEW DOC " or, past page 1, "* NEW PAG ", 69 "-", the digit
 inline constexpr std::string_view kDiffideEndMarker = "* END DOC ";
 
-// Recipient-table columns: "id", "destinatario", "indirizzo", "CAP", "località", "pr", "pag", "dim", "doc".
-inline constexpr int kRecipientColumns = 9;
-using Recipient = std::array<std::string, kRecipientColumns>;
+// One row of the recipient table and of the run's CSV, its fields in the table's column order: "id",
+// "destinatario", "indirizzo", "CAP", "località", "pr", "pag", "dim", "doc". Each reader fills the columns as
+// its layout gives them, so a kind may hold another value in a column (PREAVVISI: the province under "id").
+struct Recipient {
+    std::string id;       // the customer code
+    std::string name;     // the recipient's name
+    std::string street;   // the street address
+    std::string postcode; // CAP
+    std::string town;     // the locality
+    std::string province; // two letters
+    std::string pages;    // pages of the letter
+    std::string size;     // " "
+    std::string document; // the document's number in the spool; empty: the row goes to no CSV
+
+    static constexpr int kColumns = 9;
+    // Column `c` (0-based) of the table.
+    std::string& column(int c);
+    const std::string& column(int c) const;
+
+    bool operator==(const Recipient&) const = default;
+};
+inline constexpr int kRecipientColumns = Recipient::kColumns;
 
 // Images of the DIFFIDE tree.
 enum NodeImage : uint8_t {

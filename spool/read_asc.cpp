@@ -271,31 +271,31 @@ private:
         };
         Recipient& rec = model_.recipients.emplace_back();
         squeezed(code_, 4);
-        squeezed(rec[1], 3);
-        squeezed(rec[2], 2);
+        squeezed(rec.name, 3);
+        squeezed(rec.street, 2);
         squeezed(town_, 1);
         const size_t lastBlank = code_.rfind(' ');
         const std::string_view word = lastBlank == std::string::npos
                                           ? std::string_view(code_)
                                           : std::string_view(code_).substr(lastBlank + 1);
-        rec[0] = formatCodeText(word, 7);
+        rec.id = formatCodeText(word, 7);
         const std::string_view town = town_;
-        rec[3] = cuts::left(town, 5);
-        rec[4] = town.size() > 9 ? cuts::mid(town, 6, town.size() - 9) : std::string_view{};
-        rec[5] = cuts::right(town, 2);
-        rec[6] = std::to_string(nPAG + (sa_ ? 1 : 0));
-        rec[7].assign(1, ' ');
-        rec[8] = std::to_string(model_.recipients.size());
+        rec.postcode = cuts::left(town, 5);
+        rec.town = town.size() > 9 ? cuts::mid(town, 6, town.size() - 9) : std::string_view{};
+        rec.province = cuts::right(town, 2);
+        rec.pages = std::to_string(nPAG + (sa_ ? 1 : 0));
+        rec.size.assign(1, ' ');
+        rec.document = std::to_string(model_.recipients.size());
         const std::string pages = std::to_string(nPAG);
         std::string& line = model_.meta.emplace_back();
-        size_t size = rec[0].size() + 6 + pages.size();
+        size_t size = rec.id.size() + 6 + pages.size();
         for (size_t c = 1; c <= 5; ++c)
-            size += rec[c].size();
+            size += rec.column(c).size();
         line.reserve(size);
-        line = rec[0];
+        line = rec.id;
         for (size_t c = 1; c <= 5; ++c) {
             line += ';';
-            line += rec[c];
+            line += rec.column(c);
         }
         line += ';';
         line += pages;

@@ -105,9 +105,9 @@ ReadResult readDI(std::string_view bytes, const DiffideTexts& texts, Model& mode
             if (page == '1') {
                 ++r.documents;
                 Recipient rec;
-                rec[6] = "1";
-                rec[7] = " ";
-                rec[8] = std::to_string(r.documents);
+                rec.pages = "1";
+                rec.size = " ";
+                rec.document = std::to_string(r.documents);
                 model.recipients.push_back(std::move(rec));
                 current = &model.recipients.back();
                 orphanPage = false;
@@ -121,23 +121,23 @@ ReadResult readDI(std::string_view bytes, const DiffideTexts& texts, Model& mode
 
                 std::string_view name = cuts::trim(nextLine());
                 model.addRow(RowCode::difB02, name);
-                (*current)[1] = name;
+                current->name = name;
 
                 std::string_view street = cuts::trim(nextLine());
                 model.addRow(RowCode::difB03, street);
-                (*current)[2] = street;
+                current->street = street;
 
                 cuts::squeezeBlanksInto(town, cuts::trim(nextLine()), 3);
                 model.addRow(RowCode::difB04, town);
-                (*current)[3] = cuts::left(town, 5);
-                (*current)[4] = town.size() > 9 ? cuts::trim(cuts::mid(town, 6, town.size() - 9)) : "";
-                (*current)[5] = cuts::right(town, 3);
+                current->postcode = cuts::left(town, 5);
+                current->town = town.size() > 9 ? cuts::trim(cuts::mid(town, 6, town.size() - 9)) : "";
+                current->province = cuts::right(town, 3);
 
                 addLabelled(RowCode::difC01, texts.txtC01, cuts::trim(rifaiDATA(nextLine())));
 
                 std::string_view ref = cuts::trim(nextLine());
                 if (ref.substr(0, 5) == "Rif. ") ref.remove_prefix(5);
-                (*current)[0] = ref;
+                current->id = ref;
                 addLabelled(RowCode::difD01, texts.txtD01, ref);
 
                 addLabelled(RowCode::difF01, texts.txtF01, cuts::trim(nextLine()));

@@ -24,12 +24,12 @@ Recipient recipientAt(const Model& model, const RecipientRowLayout& layout, size
     const size_t rows = model.rowCount();
     auto text = [&](size_t row) { return row < rows ? model.rowText(row) : std::string_view{}; };
     Recipient rec;
-    rec[0] = formatCodeText(text(start + layout.columns[0]), 6);
+    rec.id = formatCodeText(text(start + layout.columns[0]), 6);
     for (size_t c = 1; c < layout.columns.size(); ++c)
-        rec[c] = text(start + layout.columns[c]);
-    rec[6].assign(1, '1');
-    rec[7].assign(1, ' ');
-    rec[8] = std::to_string(ordinal);
+        rec.column(static_cast<int>(c)) = text(start + layout.columns[c]);
+    rec.pages.assign(1, '1');
+    rec.size.assign(1, ' ');
+    rec.document = std::to_string(ordinal);
     return rec;
 }
 

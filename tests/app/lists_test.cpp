@@ -272,13 +272,13 @@ private slots:
         int changed = 0;
         for (size_t i = 0; i < before.size(); ++i) {
             const Recipient& now = l.model().recipients[i];
-            QCOMPARE(now[8], before[i][8]);
-            QVERIFY(now == rebuilt.recipients[std::stoul(now[8]) - 1]);
+            QCOMPARE(now.document, before[i].document);
+            QVERIFY(now == rebuilt.recipients[std::stoul(now.document) - 1]);
             changed += now != before[i] ? 1 : 0;
         }
         QCOMPARE(changed, 1);
         const Recipient& mine = *l.model().documentRecipient(2);
-        QVERIFY(mine[column].find(column == 0 ? "ZZ" : typed) != std::string::npos);
+        QVERIFY(mine.column(column).find(column == 0 ? "ZZ" : typed) != std::string::npos);
         const QModelIndex shown = w.views()->recipients().index(
             int(std::find(l.model().recipients.begin(), l.model().recipients.end(), mine) -
                 l.model().recipients.begin()),

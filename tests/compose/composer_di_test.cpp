@@ -318,7 +318,7 @@ TEST_F(DiffideLetters, GeneratedSpoolGivesOneCleanLetterPerDocument) {
         const std::vector<test::PageWords> pages = test::readWords(r.pdfFiles[i]);
         ASSERT_FALSE(pages.empty());
         EXPECT_TRUE(
-            textAt(pages[0], cp1252ToUtf8(model.recipients[i][1]), 115, 55, Align::Left, Face::Arial));
+            textAt(pages[0], cp1252ToUtf8(model.recipients[i].name), 115, 55, Align::Left, Face::Arial));
         // A document's second page draws the second letterhead; every picture is stored once.
         EXPECT_EQ(test::distinctImages(test::listImages(r.pdfFiles[i])), pages.size() > 1 ? 3u : 2u);
     }

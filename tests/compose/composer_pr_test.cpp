@@ -306,7 +306,7 @@ TEST_F(PreavvisiLetters, GeneratedSpoolGivesOneCleanLetterPerDocument) {
         const std::vector<test::PageWords> pages = test::readWords(r.pdfFiles[i]);
         ASSERT_FALSE(pages.empty());
         EXPECT_TRUE(
-            textAt(pages[0], cp1252ToUtf8(model.recipients[i][1]), 115, 55, Align::Left, Face::Arial));
+            textAt(pages[0], cp1252ToUtf8(model.recipients[i].name), 115, 55, Align::Left, Face::Arial));
     }
 }
 

@@ -238,7 +238,7 @@ TEST_F(RunFrameTest, AFullDiskLeavesNoBrokenFileUnderAFinalName) {
 TEST_F(RunFrameTest, TwoRunsInOneSecondKeepBothCsvAndLogFiles) {
     addDocument("VERDI", "1", 1);
     const RunResult first = runPerDocument(ctx, model, composer, true);
-    model.recipients[0][1] = "ALTRO";
+    model.recipients[0].name = "ALTRO";
     const RunResult second = runPerDocument(ctx, model, composer, true);
     ASSERT_EQ(second.outcome, RunOutcome::Done);
     EXPECT_EQ(first.csvFile, out("DI_2026-03-05_142501_000000.csv"));

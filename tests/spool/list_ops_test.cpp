@@ -101,14 +101,14 @@ TEST(RecipientSort, AlternatesStartingDescending) {
     Model m;
     for (const char* cap : {"20121", "00100", "47121"}) {
         Recipient r;
-        r[3] = cap;
+        r.postcode = cap;
         m.recipients.push_back(r);
     }
     RecipientSort sort;
     auto column3 = [&] {
         std::vector<std::string> out;
         for (const Recipient& r : m.recipients)
-            out.push_back(r[3]);
+            out.push_back(r.postcode);
         return out;
     };
     sort.click(m, 3);
@@ -123,14 +123,14 @@ TEST(RecipientSort, EachDocumentKeepsItsRecipientRow) {
     Model m;
     for (const char* name : {"BIANCHI", "VERDI", "ANDREA"}) {
         Recipient r;
-        r[1] = name;
+        r.name = name;
         m.recipients.push_back(r);
     }
     RecipientSort sort;
     sort.click(m, 1);
-    EXPECT_EQ(m.recipients[0][1], "VERDI");
-    EXPECT_EQ((*m.documentRecipient(0))[1], "BIANCHI");
-    EXPECT_EQ((*m.documentRecipient(2))[1], "ANDREA");
+    EXPECT_EQ(m.recipients[0].name, "VERDI");
+    EXPECT_EQ(m.documentRecipient(0)->name, "BIANCHI");
+    EXPECT_EQ(m.documentRecipient(2)->name, "ANDREA");
     EXPECT_EQ(m.documentRecipient(3), nullptr);
     m.clearRecipients();
     EXPECT_EQ(m.documentRecipient(0), nullptr);
@@ -155,7 +155,7 @@ TEST(EditRowText, RemakesTheDocumentsRecipientRowByTheReadersRule) {
     W_spoolToAnaPR(whole);
     const Recipient& last = *m.documentRecipient(whole.recipients.size() - 1);
     EXPECT_EQ(last, whole.recipients.back());
-    EXPECT_EQ(last[3], "NUOVA LOCALITA");
+    EXPECT_EQ(last.postcode, "NUOVA LOCALITA");
     int changed = 0;
     for (size_t i = 0; i < before.size(); ++i)
         changed += m.recipients[i] != before[i];

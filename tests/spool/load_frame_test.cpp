@@ -238,7 +238,7 @@ TEST_F(LoadFrame, ASpoolShortenedWhileItLoadsIsAReadErrorNotACrash) {
     host.file = dir.write("sollecitips1.spl",
                           spoolgen::generate(spoolgen::Layout::PS, {.seed = 3, .documents = 300}));
     host.files.push_back({host.file});
-    model.recipients.push_back({"old"});
+    model.recipients.emplace_back().id = "old";
     LoadResult r = spoolLoadPS(c, model, true, true, [](bool) { FAIL(); });
     ASSERT_TRUE(host.done);
     EXPECT_EQ(r.status, LoadStatus::Unreadable);
