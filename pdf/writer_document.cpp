@@ -73,6 +73,14 @@ std::string xmlText(std::string_view cp1252) {
     return out;
 }
 
+// "D:yyyymmddhhmmss+hh'mm'": the local time with the machine's zone offset at that time.
+std::string pdfDate(const DateTime& local) {
+    const int offset = utcOffsetMinutes(local);
+    const int magnitude = offset < 0 ? -offset : offset;
+    return "D:" + formatDateTime(local, "yyyyMMddhhmmss") + (offset < 0 ? "-" : "+") +
+           formatZeros(magnitude / 60, 2) + "'" + formatZeros(magnitude % 60, 2) + "'";
+}
+
 } // namespace
 
 pdfWRITER::pdfWRITER() {
@@ -85,7 +93,7 @@ pdfWRITER::~pdfWRITER() = default;
 void pdfWRITER::SetRepeatable(const DateTime& creation, uint32_t prefixNumber) {
     fixedCreation_ = creation;
     fixedPrefix_ = prefixNumber & 0xFFFFFF;
-    creationDate_ = "D:" + formatDateTime(creation, "yyyyMMddhhmmss") + "+01'00'";
+    creationDate_ = pdfDate(creation);
     identifier_ = creationDate_;
     resPrefix_ = "A" + upperHex(*fixedPrefix_) + "+";
 }
@@ -107,7 +115,7 @@ void pdfWRITER::Abort() {
     creator_ = kDefaultCreator;
     producer_ = kProducer;
     const DateTime now = fixedCreation_ ? *fixedCreation_ : SystemClock().now();
-    creationDate_ = "D:" + formatDateTime(now, "yyyyMMddhhmmss") + "+01'00'";
+    creationDate_ = pdfDate(now);
     identifier_ = creationDate_;
     resPrefix_ = "A" + upperHex(fixedPrefix_ ? *fixedPrefix_ : randomPrefixNumber()) + "+";
     pageView_ = currentPageView_ = 0;
@@ -341,7 +349,8 @@ std::string pdfWRITER::metadataPacket() const {
     }
     const std::string& c = creationDate_;
     const std::string d = c.substr(2, 4) + "-" + c.substr(6, 2) + "-" + c.substr(8, 2) + "T" +
-                          c.substr(10, 2) + ":" + c.substr(12, 2) + ":" + c.substr(14, 2) + "+01:00";
+                          c.substr(10, 2) + ":" + c.substr(12, 2) + ":" + c.substr(14, 2) + c.substr(16, 3) +
+                          ":" + c.substr(20, 2);
     std::string packet;
     packet.reserve(cached.head.size() + cached.middle.size() + cached.tail.size() + 2 * d.size());
     packet += cached.head;
