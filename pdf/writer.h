@@ -19,6 +19,7 @@
 namespace tuk::pdf {
 
 struct CachedPicture;
+struct CachedFontFile;
 
 // Error numbers recorded in ErrNumber.
 inline constexpr int kErrFileNotFound = 53;
@@ -40,7 +41,12 @@ struct FontSlot {
     int16_t descent = 0;
     int encoding = 0;
     std::string differences;
-    int objectNumber = 0; // 0 while not yet written (selected before BeginDoc)
+    std::string descriptor; // font descriptor entries; empty for the standard names Symbol and ZapfDingbats
+    int objectNumber = 0;   // 0 while not yet written (selected before BeginDoc)
+    // An embedded font program: written by EndDoc as object fileObject, cut down to the glyphs of `used`.
+    std::shared_ptr<const CachedFontFile> file;
+    int fileObject = 0;
+    std::bitset<256> used;
 };
 
 struct ImageSlot {
@@ -214,8 +220,12 @@ private:
     const StandardSlot& standardSlot(std::string_view FontFamily, int Style, int Encoding) const;
     int findFont(std::string_view key, int encoding) const;
     void LoadStdWidths(FontSlot& slot, std::string_view family, int style, int encoding) const;
-    int WriteFontObject(FontSlot& slot, std::string_view fileBytes, int64_t fileLength,
-                        std::string_view descriptor);
+    // The font dictionary and descriptor; an embedded slot's font program gets its number reserved.
+    int WriteFontObject(FontSlot& slot);
+    // Adds a TrueType slot (key and resource name set) measured from file, and writes its objects.
+    void addTrueTypeSlot(FontSlot slot, std::shared_ptr<const CachedFontFile> file, bool embedded);
+    // The subset font programs of the embedded slots.
+    void writeFontPrograms();
     void ensureFont();
 
     // Images.

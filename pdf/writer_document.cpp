@@ -202,7 +202,7 @@ void pdfWRITER::startOutput() {
     if (highest_ < 3) highest_ = 3;
     // Standard fonts selected before the file was open are written now.
     for (auto& slot : fonts_)
-        if (slot.objectNumber == 0 && !slot.trueType) WriteFontObject(slot, {}, 0, {});
+        if (slot.objectNumber == 0 && !slot.trueType) WriteFontObject(slot);
 }
 
 void pdfWRITER::emit(std::string_view bytes) {
@@ -399,6 +399,7 @@ bool pdfWRITER::EndDoc() {
 }
 
 void pdfWRITER::writeTrailerObjects() {
+    writeFontPrograms();
     const int metadata = NewObject();
     PutLine("<< /Type /Metadata /Subtype /XML");
     PutStream(metadataPacket(), "none", 0, 0);

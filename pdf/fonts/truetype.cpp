@@ -213,6 +213,7 @@ void readFont(const FontBytes& f, int encoding, TrueTypeFont& t) {
         }
         const uint32_t g = static_cast<uint32_t>(u) <= kLastCodePoint ? glyphOf[u] : 0;
         t.widths[b] = static_cast<int16_t>(nearest(advance(g) * k));
+        t.glyphs[b] = static_cast<uint16_t>(g);
         if (g == 0) t.noGlyph.set(static_cast<size_t>(b));
         uint64_t start, end;
         if (shortLoca) {
