@@ -196,13 +196,13 @@ void pdfWRITER::startOutput() {
     numbersMark_ = nonFiniteNumbers();
     offset_ = 0;
     outputFailed_ = false;
-    PutLine("%PDF-1.3");
+    PutLine(archival_ ? "%PDF-1.4" : "%PDF-1.3");
     PutLine("%\xFF\xFF\xFF\xFF");
     PutLine(std::string("% ") + std::string(kProducer));
     if (highest_ < 3) highest_ = 3;
-    // Standard fonts selected before the file was open are written now.
+    // Fonts selected before the file was open are written now.
     for (auto& slot : fonts_)
-        if (slot.objectNumber == 0 && !slot.trueType) WriteFontObject(slot);
+        if (slot.objectNumber == 0) WriteFontObject(slot);
 }
 
 void pdfWRITER::emit(std::string_view bytes) {
@@ -402,7 +402,7 @@ void pdfWRITER::writeTrailerObjects() {
     writeFontPrograms();
     const int metadata = NewObject();
     PutLine("<< /Type /Metadata /Subtype /XML");
-    PutStream(metadataPacket(), "none", 0, 0);
+    PutStream(archival_ ? archivalPacket() : metadataPacket(), "none", 0, 0);
     CloseObject();
 
     const std::string resources = resourceDictionary();
@@ -428,18 +428,27 @@ void pdfWRITER::writeTrailerObjects() {
     PutLine(tree);
     CloseObject();
 
+    const int profile = archival_ ? writeColourProfile() : 0;
     const int catalog = NewObject();
     PutLine("<< /Type /Catalog\r/Pages 1 0 R");
     PutLine("/Metadata " + std::to_string(metadata) + " 0 R");
+    if (profile != 0)
+        PutLine("/OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier "
+                "(sRGB IEC61966-2.1) /RegistryName (http://www.color.org) /Info (sRGB IEC61966-2.1) "
+                "/DestOutputProfile " +
+                std::to_string(profile) + " 0 R >>]");
     PutLine("/ViewerPreferences <<  >>");
     PutLine(">>");
     CloseObject();
 
     const int info = NewObject();
-    PutLine("<<\r/Title " + PdfString(title_) + "\r/Author " + PdfString(author_) + "\r/Creator " +
-            PdfString(creator_) + "\r/Producer " + PdfString(producer_) + "\r/CreationDate " +
-            PdfString(creationDate_) + "\r/Subject " + PdfString(subject_) + "\r/Keywords " +
-            PdfString(keywords_) + "\r>>");
+    if (archival_)
+        PutLine(archivalInfo());
+    else
+        PutLine("<<\r/Title " + PdfString(title_) + "\r/Author " + PdfString(author_) + "\r/Creator " +
+                PdfString(creator_) + "\r/Producer " + PdfString(producer_) + "\r/CreationDate " +
+                PdfString(creationDate_) + "\r/Subject " + PdfString(subject_) + "\r/Keywords " +
+                PdfString(keywords_) + "\r>>");
     CloseObject();
 
     const uint64_t xrefOffset = offset_;

@@ -126,9 +126,11 @@ void pdfWRITER::setFONT(std::string_view FontFamily, double Size, int Style, int
     if (slot == 0) {
         FontSlot s = standard.slot;
         s.resourceName = "/" + resPrefix_ + standard.nameText;
-        fonts_.push_back(std::move(s));
+        if (!archival_ || s.descriptor.empty() || !addArchivalSlot(s)) {
+            fonts_.push_back(std::move(s));
+            if (out_) WriteFontObject(fonts_.back());
+        }
         slot = static_cast<int>(fonts_.size());
-        if (out_) WriteFontObject(fonts_.back());
     }
     fontSlot_ = slot;
     // A family name, style and encoding select the same slot for the rest of the document.
@@ -146,7 +148,10 @@ int pdfWRITER::WriteFontObject(FontSlot& slot) {
     const std::string baseFont = pdfNameText(slot.baseFont);
     PutLine(std::string("<< /Type /Font /Subtype /") + (slot.trueType ? "TrueType" : "Type1") + " /Name " +
             slot.resourceName + " /BaseFont /" + baseFont + " /FirstChar 32 /LastChar 255");
-    if (!isSymbolic(slot.baseFont))
+    // PDF/A wants the plain name for an embedded TrueType font without differences.
+    if (archival_ && slot.file && slot.differences.empty())
+        PutLine("/Encoding /WinAnsiEncoding");
+    else if (!isSymbolic(slot.baseFont))
         PutLine("/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding " +
                 (slot.differences.empty() ? std::string() : "/Differences " + slot.differences) + " >>");
     if (slot.descriptor.empty()) {
@@ -197,17 +202,21 @@ void pdfWRITER::addTrueTypeSlot(FontSlot slot, std::shared_ptr<const CachedFontF
     const TrueTypeFont& font = file->font;
     slot.trueType = true;
     slot.baseFont = font.baseFont;
-    // A subset's name carries a tag of six capitals, different for each font of the document.
-    if (embedded)
-        slot.baseFont =
-            subsetTag(std::hash<std::string>{}(resPrefix_ + slot.key) + fonts_.size()) + "+" + slot.baseFont;
+    // A subset's name carries a tag of six capitals, different for each font of the document; the same font
+    // under the same key gets the same tag in every document.
+    if (embedded) {
+        uint64_t seed = 14695981039346656037ull; // FNV-1a
+        for (char c : slot.key + "/" + slot.baseFont)
+            seed = (seed ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        slot.baseFont = subsetTag(seed) + "+" + slot.baseFont;
+    }
     slot.widths = font.widths;
     slot.noGlyph = font.noGlyph;
     if (slot.encoding != 0) slot.differences = DifferencesFor(slot.encoding);
     slot.descriptor = font.descriptor;
     if (embedded) slot.file = std::move(file);
     fonts_.push_back(std::move(slot));
-    WriteFontObject(fonts_.back());
+    if (out_) WriteFontObject(fonts_.back());
 }
 
 std::string pdfWRITER::AddFont(std::string_view TTFFile, std::string_view FontAlias, bool Embedded,
