@@ -1,6 +1,9 @@
 #include "pdf/font_cache.h"
 
 #include "common/fs_name.h"
+#include "pdf/filters.h"
+#include "pdf/fonts/code_pages.h"
+#include "pdf/fonts/subset.h"
 
 #include <filesystem>
 #include <map>
@@ -35,7 +38,61 @@ std::shared_ptr<const CachedFontFile> failed(FontFileStatus status) {
     return f;
 }
 
+struct ProgramKey {
+    const CachedFontFile* file;
+    std::string used;
+    bool deflate;
+    int level;
+    auto operator<=>(const ProgramKey&) const = default;
+};
+
+struct ProgramEntry {
+    std::shared_ptr<const CachedFontFile> file; // keeps the key's pointer from being reused
+    std::shared_ptr<const FontProgram> program;
+};
+
+struct ProgramCache {
+    std::mutex lock;
+    std::map<ProgramKey, ProgramEntry> entries;
+};
+
+// More distinct programs than this empty the cache before another is added.
+constexpr size_t kKeptPrograms = 512;
+
 } // namespace
+
+std::shared_ptr<const FontProgram> fontProgram(const std::shared_ptr<const CachedFontFile>& file,
+                                               const std::bitset<256>& used, bool deflate, int level) {
+    static ProgramCache cache;
+    // Printable ASCII always comes along: letters then differ only in their accented letters and symbols,
+    // and most of a run's letters share one program.
+    std::bitset<256> kept = used;
+    for (size_t b = 0x20; b < 0x7F; ++b)
+        kept.set(b);
+    ProgramKey key{file.get(), kept.to_string(), deflate, level};
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        auto found = cache.entries.find(key);
+        if (found != cache.entries.end()) return found->second.program;
+    }
+    std::vector<SubsetChar> chars;
+    const auto codePage = CodePageMap(file->font.encoding);
+    for (size_t b = 0; b < 256; ++b)
+        if (kept[b] && codePage[b] >= 0)
+            chars.push_back({static_cast<uint32_t>(codePage[b]), file->font.glyphs[b]});
+    auto program = std::make_shared<FontProgram>();
+    std::string problem;
+    if (!subsetTrueType(file->bytes, chars, program->bytes, problem)) program->bytes = file->bytes;
+    program->length = static_cast<int64_t>(program->bytes.size());
+    if (deflate) {
+        program->bytes = flateEncode(program->bytes, level);
+        program->deflated = true;
+    }
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (cache.entries.size() >= kKeptPrograms) cache.entries.clear();
+    cache.entries[key] = ProgramEntry{file, program};
+    return program;
+}
 
 std::shared_ptr<const CachedFontFile> loadFontFile(std::string_view cp1252Name, int encoding) {
     const std::string name(cp1252Name);

@@ -4,6 +4,8 @@
 
 #include "pdf/fonts/truetype.h"
 
+#include <bitset>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,5 +22,15 @@ struct CachedFontFile {
 
 // The font file `cp1252Name` as it is now on disk, measured for `encoding`. Safe from several threads.
 std::shared_ptr<const CachedFontFile> loadFontFile(std::string_view cp1252Name, int encoding);
+
+// The program embedded for the bytes `used` of a loaded file: its subset (the whole file when it cannot be
+// cut), deflated at `level` when `deflate`. Kept per process: a run's letters draw the same few sets.
+struct FontProgram {
+    std::string bytes;
+    int64_t length = 0; // before deflating
+    bool deflated = false;
+};
+std::shared_ptr<const FontProgram> fontProgram(const std::shared_ptr<const CachedFontFile>& file,
+                                               const std::bitset<256>& used, bool deflate, int level);
 
 } // namespace tuk::pdf

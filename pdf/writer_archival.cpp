@@ -3,12 +3,14 @@
 
 #include "common/cp1252.h"
 #include "common/fs_name.h"
+#include "pdf/filters.h"
 #include "pdf/font_cache.h"
 #include "pdf/pdf_text.h"
 #include "pdf/writer.h"
 
 #include <array>
 #include <cstdio>
+#include <mutex>
 
 namespace tuk::pdf {
 
@@ -79,14 +81,38 @@ bool pdfWRITER::addArchivalSlot(const FontSlot& standard) {
 }
 
 int pdfWRITER::writeColourProfile() {
-    std::string profile;
-    if (!readWholeFile(archival_->colourProfile, profile) || profile.size() < 128) {
-        RecordError(kErrFileNotFound, "EndDoc", archival_->colourProfile);
-        return 0;
+    // Read (and deflated) once per process: every letter of a run carries the same profile.
+    struct Kept {
+        std::string path;
+        int level = -1;
+        std::string bytes, deflated;
+    };
+    static std::mutex lock;
+    static Kept kept;
+    const bool deflateOnly = compressFlags_[2] == 2;
+    std::string bytes, deflated;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (kept.path == archival_->colourProfile && kept.level == compressLevel_[2]) {
+            bytes = kept.bytes;
+            deflated = kept.deflated;
+        }
+    }
+    if (bytes.empty()) {
+        if (!readWholeFile(archival_->colourProfile, bytes) || bytes.size() < 128) {
+            RecordError(kErrFileNotFound, "EndDoc", archival_->colourProfile);
+            return 0;
+        }
+        deflated = flateEncode(bytes, compressLevel_[2]);
+        std::lock_guard<std::mutex> guard(lock);
+        kept = {archival_->colourProfile, compressLevel_[2], bytes, deflated};
     }
     const int n = NewObject();
     PutLine("<< /N 3");
-    PutStream(profile, "", 0, 2);
+    if (deflateOnly)
+        PutStream(deflated, "/FlateDecode ", 0, 2);
+    else
+        PutStream(bytes, "", 0, 2);
     CloseObject();
     return n;
 }

@@ -183,16 +183,14 @@ int pdfWRITER::WriteFontObject(FontSlot& slot) {
 }
 
 void pdfWRITER::writeFontPrograms() {
+    // Deflate alone (what letters ask for) reuses programs made for earlier documents.
+    const bool deflateOnly = compressFlags_[2] == 2;
     for (FontSlot& slot : fonts_) {
         if (!slot.file || slot.fileObject == 0) continue;
-        std::vector<uint16_t> glyphs;
-        for (size_t b = 0; b < 256; ++b)
-            if (slot.used[b]) glyphs.push_back(slot.file->font.glyphs[b]);
-        std::string program, problem;
-        if (!subsetTrueType(slot.file->bytes, glyphs, program, problem)) program = slot.file->bytes;
+        const auto program = fontProgram(slot.file, slot.used, deflateOnly, compressLevel_[2]);
         NewObject(slot.fileObject);
         PutLine("<<");
-        PutStream(program, "", static_cast<int64_t>(program.size()), 2);
+        PutStream(program->bytes, program->deflated ? "/FlateDecode " : "", program->length, 2);
         CloseObject();
         slot.fileObject = 0;
     }

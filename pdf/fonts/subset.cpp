@@ -1,5 +1,6 @@
 #include "pdf/fonts/subset.h"
 
+#include <algorithm>
 #include <map>
 
 namespace tuk::pdf {
@@ -61,17 +62,18 @@ uint32_t checksum(std::string_view data) {
     return sum;
 }
 
-// Tables copied as they are; glyf, loca, head and post are rebuilt, the rest (layout, kerning, bitmaps,
-// signatures) is dropped.
-constexpr std::string_view kCopied[] = {"cmap", "cvt ", "fpgm", "hhea", "hmtx",
-                                        "maxp", "name", "OS/2", "prep"};
+// Tables copied as they are; glyf, loca, hmtx, hhea, maxp, cmap, head and post are rebuilt, the rest
+// (layout, kerning, bitmaps, signatures) is dropped.
+constexpr std::string_view kCopied[] = {"cvt ", "fpgm", "name", "OS/2", "prep"};
 
-// Components of a composite glyph.
-void addComponents(const Bytes& f, uint64_t glyph, std::vector<uint16_t>& found) {
+// Offsets of the component glyph numbers of a composite glyph.
+std::vector<uint64_t> componentRefs(const Bytes& f, uint64_t glyph) {
+    std::vector<uint64_t> refs;
     uint64_t p = glyph + 10;
     for (;;) {
         const uint16_t flags = f.u16(p);
-        found.push_back(f.u16(p + 2));
+        refs.push_back(p + 2);
+        f.u16(p + 2);
         p += 4 + ((flags & 0x1) ? 4 : 2);
         if (flags & 0x8)
             p += 2;
@@ -81,9 +83,58 @@ void addComponents(const Bytes& f, uint64_t glyph, std::vector<uint16_t>& found)
             p += 8;
         if (!(flags & 0x20)) break;
     }
+    return refs;
 }
 
-std::string subset(const Bytes& f, const std::vector<uint16_t>& used) {
+void set16(std::string& s, size_t at, uint32_t v) {
+    s[at] = static_cast<char>(v >> 8 & 0xFF);
+    s[at + 1] = static_cast<char>(v & 0xFF);
+}
+
+// A format 4 subtable with one segment per character, under platform 3 and the given encoding.
+std::string cmapFor(std::vector<std::pair<uint32_t, uint16_t>> map, uint16_t encoding) {
+    std::sort(map.begin(), map.end());
+    map.erase(
+        std::unique(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        map.end());
+    map.erase(std::remove_if(map.begin(), map.end(), [](const auto& m) { return m.first >= 0xFFFF; }),
+              map.end());
+    const uint32_t segments = static_cast<uint32_t>(map.size()) + 1;
+    uint32_t power = 1, log2 = 0;
+    while (power * 2 <= segments) {
+        power *= 2;
+        ++log2;
+    }
+    std::string sub;
+    put16(sub, 4);
+    put16(sub, 16 + 8 * segments);
+    put16(sub, 0);
+    put16(sub, 2 * segments);
+    put16(sub, 2 * power);
+    put16(sub, log2);
+    put16(sub, 2 * segments - 2 * power);
+    for (const auto& m : map)
+        put16(sub, m.first);
+    put16(sub, 0xFFFF);
+    put16(sub, 0);
+    for (const auto& m : map)
+        put16(sub, m.first);
+    put16(sub, 0xFFFF);
+    for (const auto& m : map)
+        put16(sub, (m.second - m.first) & 0xFFFF);
+    put16(sub, 1);
+    for (uint32_t i = 0; i < segments; ++i)
+        put16(sub, 0);
+    std::string table;
+    put16(table, 0);
+    put16(table, 1);
+    put16(table, 3);
+    put16(table, encoding);
+    put32(table, 12);
+    return table + sub;
+}
+
+std::string subset(const Bytes& f, const std::vector<SubsetChar>& chars) {
     std::map<std::string, std::string_view> tables;
     const uint16_t numTables = f.u16(4);
     for (uint32_t i = 0; i < numTables; ++i) {
@@ -92,45 +143,86 @@ std::string subset(const Bytes& f, const std::vector<uint16_t>& used) {
     }
     for (const char* required : {"head", "loca", "glyf", "maxp", "hhea", "hmtx", "cmap"})
         if (!tables.count(required)) throw Malformed{std::string("no ") + required + " table"};
-    const Bytes head(tables["head"]), loca(tables["loca"]), glyf(tables["glyf"]), maxp(tables["maxp"]);
+    const Bytes head(tables["head"]), loca(tables["loca"]), glyf(tables["glyf"]), maxp(tables["maxp"]),
+        hhea(tables["hhea"]), hmtx(tables["hmtx"]), cmap(tables["cmap"]);
     const uint32_t numGlyphs = maxp.u16(4);
     const bool shortLoca = head.u16(50) == 0;
+    const uint32_t longMetrics = hhea.u16(34);
+    if (longMetrics == 0 || numGlyphs == 0) throw Malformed{"no glyphs"};
     const auto offsetOf = [&](uint32_t g) -> uint32_t {
         return shortLoca ? 2u * loca.u16(2ull * g) : loca.u32(4ull * g);
     };
 
-    std::vector<bool> keep(numGlyphs, false);
-    std::vector<uint16_t> pending(used);
+    // New numbers: glyph 0, then the glyphs asked for and their components in the order met.
+    std::vector<int32_t> newId(numGlyphs, -1);
+    std::vector<uint16_t> order;
+    std::vector<uint16_t> pending; // a stack: glyph 0 comes off first
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it)
+        pending.push_back(it->glyph);
     pending.push_back(0);
     while (!pending.empty()) {
         const uint16_t g = pending.back();
         pending.pop_back();
-        if (g >= numGlyphs || keep[g]) continue;
-        keep[g] = true;
+        if (g >= numGlyphs || newId[g] >= 0) continue;
+        newId[g] = static_cast<int32_t>(order.size());
+        order.push_back(g);
         const uint32_t start = offsetOf(g), end = offsetOf(g + 1);
-        if (end > start && static_cast<int16_t>(glyf.u16(start)) < 0) addComponents(glyf, start, pending);
+        if (end > start && static_cast<int16_t>(glyf.u16(start)) < 0)
+            for (uint64_t ref : componentRefs(glyf, start))
+                pending.push_back(glyf.u16(ref));
     }
 
-    std::string newGlyf, newLoca;
-    for (uint32_t g = 0; g < numGlyphs; ++g) {
+    std::string newGlyf, newLoca, newHmtx;
+    for (uint16_t g : order) {
         put32(newLoca, static_cast<uint32_t>(newGlyf.size()));
         const uint32_t start = offsetOf(g), end = offsetOf(g + 1);
-        if (!keep[g] || end <= start) continue;
-        newGlyf += glyf.slice(start, end - start);
-        newGlyf.append((4 - newGlyf.size() % 4) % 4, '\0');
+        if (end > start) {
+            std::string outline(glyf.slice(start, end - start));
+            if (static_cast<int16_t>(glyf.u16(start)) < 0)
+                for (uint64_t ref : componentRefs(glyf, start)) {
+                    const uint16_t component = glyf.u16(ref);
+                    set16(outline, ref - start,
+                          component < numGlyphs ? static_cast<uint32_t>(newId[component]) : 0);
+                }
+            newGlyf += outline;
+            newGlyf.append((4 - newGlyf.size() % 4) % 4, '\0');
+        }
+        const uint32_t metric = std::min<uint32_t>(g, longMetrics - 1);
+        put16(newHmtx, hmtx.u16(4ull * metric));
+        put16(newHmtx, g < longMetrics ? hmtx.u16(4ull * g + 2)
+                                       : hmtx.u16(4ull * longMetrics + 2ull * (g - longMetrics)));
     }
     put32(newLoca, static_cast<uint32_t>(newGlyf.size()));
+
+    // The Windows cmap keeps its encoding (1 Unicode, 0 symbol).
+    uint16_t cmapEncoding = 1;
+    for (uint32_t j = 0; j < cmap.u16(2); ++j)
+        if (cmap.u16(4 + 8ull * j) == 3) {
+            cmapEncoding = cmap.u16(4 + 8ull * j + 2);
+            break;
+        }
+    std::vector<std::pair<uint32_t, uint16_t>> map;
+    for (const SubsetChar& c : chars)
+        if (c.glyph != 0 && c.glyph < numGlyphs)
+            map.emplace_back(c.codePoint, static_cast<uint16_t>(newId[c.glyph]));
 
     std::map<std::string, std::string> out;
     for (std::string_view tag : kCopied)
         if (tables.count(std::string(tag))) out[std::string(tag)] = std::string(tables[std::string(tag)]);
+    const uint32_t count = static_cast<uint32_t>(order.size());
     out["glyf"] = std::move(newGlyf);
     out["loca"] = std::move(newLoca);
-    std::string newHead(tables["head"]);
-    if (newHead.size() < 54) throw Malformed{"head table too short"};
-    set32(newHead, 8, 0); // checkSumAdjustment, set below
-    newHead[50] = 0;      // indexToLocFormat: long offsets
-    newHead[51] = 1;
+    out["hmtx"] = std::move(newHmtx);
+    out["cmap"] = cmapFor(std::move(map), cmapEncoding);
+    std::string newHhea(tables["hhea"]), newMaxp(tables["maxp"]), newHead(tables["head"]);
+    if (newHhea.size() < 36 || newMaxp.size() < 6 || newHead.size() < 54)
+        throw Malformed{"short header table"};
+    set16(newHhea, 34, count);
+    set16(newMaxp, 4, count);
+    set32(newHead, 8, 0);  // checkSumAdjustment, set below
+    set16(newHead, 50, 1); // indexToLocFormat: long offsets
+    out["hhea"] = std::move(newHhea);
+    out["maxp"] = std::move(newMaxp);
     out["head"] = std::move(newHead);
     if (tables.count("post") && tables["post"].size() >= 32) {
         std::string post(tables["post"].substr(0, 32));
@@ -170,10 +262,10 @@ std::string subset(const Bytes& f, const std::vector<uint16_t>& used) {
 
 } // namespace
 
-bool subsetTrueType(std::string_view file, const std::vector<uint16_t>& used, std::string& out,
+bool subsetTrueType(std::string_view file, const std::vector<SubsetChar>& chars, std::string& out,
                     std::string& error) {
     try {
-        out = subset(Bytes(file), used);
+        out = subset(Bytes(file), chars);
     } catch (const Malformed& m) {
         error = "Invalid TrueType font: " + m.what;
         return false;

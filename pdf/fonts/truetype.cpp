@@ -202,6 +202,7 @@ void readFont(const FontBytes& f, int encoding, TrueTypeFont& t) {
     t.symbolic = false;
     readCmap(f, tables.cmap, glyphOf, t.symbolic);
 
+    t.encoding = encoding;
     const auto codePage = CodePageMap(encoding);
     int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     for (int b = 0; b < 256; ++b) {

@@ -19,6 +19,7 @@ struct TrueTypeFont {
     std::array<int, 4> bbox{};
     std::array<int16_t, 256> widths{};
     std::bitset<256> noGlyph;           // bytes whose character the font does not draw (its missing glyph)
+    int encoding = 0;                   // the character set the bytes below are read in
     std::array<uint16_t, 256> glyphs{}; // glyph drawn for each byte
     std::string descriptor;             // "/Flags ... /AvgWidth n"
 };

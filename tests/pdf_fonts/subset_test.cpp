@@ -1,4 +1,5 @@
 #include "common/fs_name.h"
+#include "pdf/fonts/code_pages.h"
 #include "pdf/fonts/subset.h"
 #include "pdf/fonts/truetype.h"
 
@@ -45,45 +46,67 @@ uint32_t wholeChecksum(const std::string& f) {
     return sum;
 }
 
-TEST(SubsetTrueType, KeepsTheGlyphsAskedForAndEmptiesTheRest) {
-    const std::string whole = fixture("OCRB.ttf");
-    TrueTypeFont font;
-    std::string problem;
-    ASSERT_TRUE(readTrueType(whole, 0, font, problem)) << problem;
-    const auto glyphsOf = [&](std::string_view text) {
-        std::vector<uint16_t> g;
-        for (char c : text)
-            g.push_back(font.glyphs[static_cast<unsigned char>(c)]);
-        return g;
+uint32_t glyphCount(const std::string& f) {
+    for (uint32_t i = 0; i < be(f, 4, 2); ++i)
+        if (f.compare(12 + 16 * i, 4, "maxp") == 0) return be(f, be(f, 12 + 16 * i + 8, 4) + 4, 2);
+    return 0;
+}
+
+// The characters of a Windows-1252 text with their glyphs in the whole font.
+std::vector<SubsetChar> charsOf(const TrueTypeFont& font, std::string_view text) {
+    std::vector<SubsetChar> chars;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        chars.push_back({static_cast<uint32_t>(CodePageMap(0)[b]), font.glyphs[b]});
+    }
+    return chars;
+}
+
+TEST(SubsetTrueType, KeepsTheCharactersAskedForWithTheirOutlinesAndWidths) {
+    const struct {
+        std::string file;
+        std::string text;
+        bool composites; // some glyphs are made of others, which come along
+    } cases[] = {
+        {std::string(TUK_FONT_FIXTURES) + "/OCRB.ttf", "", false},
+        {std::string(TUK_FONT_FIXTURES) + "/OCRB.ttf", "12", false},
+        {std::string(TUK_FONT_FIXTURES) + "/OCRB.ttf", "<0123456789> ABC", false},
+        {std::string(TUK_DATA_DIR) + "/__font/LiberationSans-Regular.ttf", "Perch\xE8 \xC8 \x80 12,50", true},
     };
-    const std::vector<std::string> original = outlines(whole);
-    size_t previous = 0;
-    for (const std::string& text : {std::string(), std::string("12"), std::string("<0123456789> ABC\xC8")}) {
+    for (const auto& c : cases) {
+        std::string whole, problem;
+        ASSERT_TRUE(readWholeFile(c.file, whole)) << c.file;
+        TrueTypeFont font;
+        ASSERT_TRUE(readTrueType(whole, 0, font, problem)) << problem;
         std::string cut;
-        ASSERT_TRUE(subsetTrueType(whole, glyphsOf(text), cut, problem)) << problem;
-        EXPECT_GT(cut.size(), previous) << text;
-        EXPECT_LT(cut.size(), whole.size() / 2) << text;
-        previous = cut.size();
-        EXPECT_EQ(wholeChecksum(cut), 0xB1B0AFBAu) << text;
+        ASSERT_TRUE(subsetTrueType(whole, charsOf(font, c.text), cut, problem)) << problem;
+        EXPECT_LT(cut.size(), whole.size() / 4) << c.text;
+        EXPECT_EQ(wholeChecksum(cut), 0xB1B0AFBAu) << c.text;
 
         TrueTypeFont read;
         ASSERT_TRUE(readTrueType(cut, 0, read, problem)) << problem;
-        EXPECT_EQ(read.widths, font.widths);
-        EXPECT_EQ(read.glyphs, font.glyphs);
         EXPECT_EQ(read.name, font.name);
-
-        const std::vector<uint16_t> asked = glyphsOf(text);
-        const std::set<uint16_t> kept(asked.begin(), asked.end());
-        const std::vector<std::string> left = outlines(cut);
-        ASSERT_EQ(left.size(), original.size());
-        for (size_t g = 0; g < left.size(); ++g) {
-            const bool keep = g == 0 || kept.count(static_cast<uint16_t>(g));
-            // Outlines are padded to four bytes in the subset.
-            EXPECT_EQ(left[g].substr(0, keep ? original[g].size() : 0), keep ? original[g] : "") << g;
-            if (!keep) {
-                EXPECT_TRUE(left[g].empty()) << g;
+        const std::set<char> asked(c.text.begin(), c.text.end());
+        const std::vector<std::string> before = outlines(whole), after = outlines(cut);
+        for (int b = 32; b < 256; ++b) {
+            const char ch = static_cast<char>(b);
+            if (!asked.count(ch)) {
+                EXPECT_EQ(read.glyphs[static_cast<size_t>(b)], 0) << c.text << " byte " << b;
+                continue;
+            }
+            EXPECT_EQ(read.widths[static_cast<size_t>(b)], font.widths[static_cast<size_t>(b)]) << b;
+            const std::string& was = before.at(font.glyphs[static_cast<size_t>(b)]);
+            const std::string& now = after.at(read.glyphs[static_cast<size_t>(b)]);
+            // Composite outlines name their components by the new numbers; the rest is the same.
+            if (was.size() < 2 || static_cast<int16_t>(be(was, 0, 2)) >= 0) {
+                EXPECT_EQ(now.substr(0, was.size()), was) << c.text << " byte " << b;
             }
         }
+        const std::set<uint16_t> distinct(read.glyphs.begin(), read.glyphs.end());
+        if (c.composites)
+            EXPECT_GT(glyphCount(cut), distinct.size()) << c.text;
+        else
+            EXPECT_EQ(glyphCount(cut), distinct.size() + (distinct.count(0) ? 0 : 1)) << c.text;
     }
 }
 
@@ -95,7 +118,7 @@ TEST(SubsetTrueType, MalformedFilesAreRefused) {
     for (const std::string& bad :
          {std::string(), whole.substr(0, 40), whole.substr(0, whole.size() / 4), noGlyf}) {
         std::string out, problem;
-        EXPECT_FALSE(subsetTrueType(bad, {1, 2}, out, problem)) << bad.size();
+        EXPECT_FALSE(subsetTrueType(bad, {{'1', 20}, {'2', 21}}, out, problem)) << bad.size();
         EXPECT_FALSE(problem.empty());
     }
 }

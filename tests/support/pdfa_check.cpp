@@ -22,13 +22,12 @@ std::string quoted(const std::string& coreName) {
     return out + "'";
 }
 
-} // namespace
-
-std::string pdfaReport(const std::string& pdfPath) {
+// The validator's standard output, with its log (standard error) too when withLog.
+std::string validatorOutput(const std::string& pdfPath, bool withLog) {
     // A UTF-8 locale, so that Java opens names with accents.
     const std::string command = std::string("LC_ALL=C.UTF-8 java -Djava.awt.headless=true -cp ") +
                                 kClassPath + " org.apache.pdfbox.preflight.Validator_A1b " + quoted(pdfPath) +
-                                " 2>&1";
+                                (withLog ? " 2>&1" : " 2>/dev/null");
     std::string out;
     std::FILE* p = ::popen(command.c_str(), "r");
     if (!p) return out;
@@ -40,8 +39,14 @@ std::string pdfaReport(const std::string& pdfPath) {
     return out;
 }
 
+} // namespace
+
+std::string pdfaReport(const std::string& pdfPath) {
+    return validatorOutput(pdfPath, true);
+}
+
 std::string pdfaVerdict(const std::string& pdfPath) {
-    const std::string report = pdfaReport(pdfPath);
+    const std::string report = validatorOutput(pdfPath, false);
     return report.substr(0, report.find('\n'));
 }
 
