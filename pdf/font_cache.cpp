@@ -5,6 +5,7 @@
 #include "pdf/fonts/code_pages.h"
 #include "pdf/fonts/subset.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -16,10 +17,15 @@ namespace {
 // More distinct fonts than this in one process empty the cache before another is added.
 constexpr size_t kKeptFonts = 32;
 
+// A kept file is looked at on disk again only after this long: letters ask for their fonts thousands of
+// times a second.
+constexpr auto kRecheckAfter = std::chrono::seconds(1);
+
 struct Entry {
     long long size = -1;
     std::filesystem::file_time_type time;
     std::shared_ptr<const CachedFontFile> font;
+    std::chrono::steady_clock::time_point checked;
 };
 
 struct Cache {
@@ -96,6 +102,15 @@ std::shared_ptr<const FontProgram> fontProgram(const std::shared_ptr<const Cache
 
 std::shared_ptr<const CachedFontFile> loadFontFile(std::string_view cp1252Name, int encoding) {
     const std::string name(cp1252Name);
+    Cache& c = cache();
+    const auto key = std::make_pair(name, encoding);
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> guard(c.lock);
+        auto found = c.entries.find(key);
+        if (found != c.entries.end() && now - found->second.checked < kRecheckAfter)
+            return found->second.font;
+    }
     std::error_code ec;
     const std::filesystem::path path = fsPath(name);
     if (name.empty() || !std::filesystem::is_regular_file(path, ec)) return failed(FontFileStatus::NotFound);
@@ -104,13 +119,13 @@ std::shared_ptr<const CachedFontFile> loadFontFile(std::string_view cp1252Name, 
     const auto time = std::filesystem::last_write_time(path, ec);
     if (ec) return failed(FontFileStatus::Unreadable);
 
-    Cache& c = cache();
-    const auto key = std::make_pair(name, encoding);
     {
         std::lock_guard<std::mutex> guard(c.lock);
         auto found = c.entries.find(key);
-        if (found != c.entries.end() && found->second.size == size && found->second.time == time)
+        if (found != c.entries.end() && found->second.size == size && found->second.time == time) {
+            found->second.checked = now;
             return found->second.font;
+        }
     }
     auto font = std::make_shared<CachedFontFile>();
     if (!readWholeFile(name, font->bytes)) return failed(FontFileStatus::Unreadable);
@@ -121,7 +136,7 @@ std::shared_ptr<const CachedFontFile> loadFontFile(std::string_view cp1252Name, 
     if (static_cast<long long>(font->bytes.size()) != size) return font;
     std::lock_guard<std::mutex> guard(c.lock);
     if (c.entries.size() >= kKeptFonts) c.entries.clear();
-    c.entries[key] = Entry{size, time, font};
+    c.entries[key] = Entry{size, time, font, now};
     return font;
 }
 

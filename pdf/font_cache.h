@@ -1,6 +1,6 @@
 #pragma once
 // TrueType files read and measured once per process, kept while the file's size and modification time stay
-// the same: every letter of a run embeds the same few fonts.
+// the same (looked at again at most once a second): every letter of a run embeds the same few fonts.
 
 #include "pdf/fonts/truetype.h"
 

@@ -63,8 +63,8 @@ uint32_t checksum(std::string_view data) {
 }
 
 // Tables copied as they are; glyf, loca, hmtx, hhea, maxp, cmap, head and post are rebuilt, the rest
-// (layout, kerning, bitmaps, signatures) is dropped.
-constexpr std::string_view kCopied[] = {"cvt ", "fpgm", "name", "OS/2", "prep"};
+// (hinting programs, layout, kerning, bitmaps, signatures) is dropped.
+constexpr std::string_view kCopied[] = {"name", "OS/2"};
 
 // Offsets of the component glyph numbers of a composite glyph.
 std::vector<uint64_t> componentRefs(const Bytes& f, uint64_t glyph) {
@@ -89,6 +89,37 @@ std::vector<uint64_t> componentRefs(const Bytes& f, uint64_t glyph) {
 void set16(std::string& s, size_t at, uint32_t v) {
     s[at] = static_cast<char>(v >> 8 & 0xFF);
     s[at + 1] = static_cast<char>(v & 0xFF);
+}
+
+// An outline without its hinting instructions (the programs they call are not kept): PDF readers
+// rasterise without them, and they are most of a hinted font's bytes.
+std::string withoutInstructions(std::string outline) {
+    const Bytes g(outline);
+    const int16_t contours = static_cast<int16_t>(g.u16(0));
+    if (contours >= 0) {
+        const size_t lengthAt = 10 + 2 * static_cast<size_t>(contours);
+        const size_t length = g.u16(lengthAt);
+        g.slice(lengthAt + 2, length);
+        outline.erase(lengthAt + 2, length);
+        set16(outline, lengthAt, 0);
+        return outline;
+    }
+    uint64_t p = 10;
+    for (;;) {
+        const uint16_t flags = g.u16(p);
+        set16(outline, p, flags & ~0x100u); // no instructions follow the components
+        p += 4 + ((flags & 0x1) ? 4 : 2);
+        if (flags & 0x8)
+            p += 2;
+        else if (flags & 0x40)
+            p += 4;
+        else if (flags & 0x80)
+            p += 8;
+        if (!(flags & 0x20)) break;
+    }
+    g.slice(0, p);
+    outline.resize(p);
+    return outline;
 }
 
 // A format 4 subtable with one segment per character, under platform 3 and the given encoding.
@@ -184,7 +215,7 @@ std::string subset(const Bytes& f, const std::vector<SubsetChar>& chars) {
                     set16(outline, ref - start,
                           component < numGlyphs ? static_cast<uint32_t>(newId[component]) : 0);
                 }
-            newGlyf += outline;
+            newGlyf += withoutInstructions(std::move(outline));
             newGlyf.append((4 - newGlyf.size() % 4) % 4, '\0');
         }
         const uint32_t metric = std::min<uint32_t>(g, longMetrics - 1);

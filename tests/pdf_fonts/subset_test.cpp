@@ -97,9 +97,14 @@ TEST(SubsetTrueType, KeepsTheCharactersAskedForWithTheirOutlinesAndWidths) {
             EXPECT_EQ(read.widths[static_cast<size_t>(b)], font.widths[static_cast<size_t>(b)]) << b;
             const std::string& was = before.at(font.glyphs[static_cast<size_t>(b)]);
             const std::string& now = after.at(read.glyphs[static_cast<size_t>(b)]);
-            // Composite outlines name their components by the new numbers; the rest is the same.
-            if (was.size() < 2 || static_cast<int16_t>(be(was, 0, 2)) >= 0) {
-                EXPECT_EQ(now.substr(0, was.size()), was) << c.text << " byte " << b;
+            // Simple outlines keep contours and points, without their hinting instructions. (Composite ones
+            // name their components by the new numbers.)
+            if (was.size() >= 12 && static_cast<int16_t>(be(was, 0, 2)) >= 0) {
+                const size_t lengthAt = 10 + 2 * be(was, 0, 2);
+                const std::string points = was.substr(lengthAt + 2 + be(was, lengthAt, 2));
+                EXPECT_EQ(now.substr(0, lengthAt), was.substr(0, lengthAt)) << c.text << " byte " << b;
+                EXPECT_EQ(be(now, lengthAt, 2), 0u);
+                EXPECT_EQ(now.substr(lengthAt + 2, points.size()), points) << c.text << " byte " << b;
             }
         }
         const std::set<uint16_t> distinct(read.glyphs.begin(), read.glyphs.end());
