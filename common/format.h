@@ -41,6 +41,8 @@ struct DateTime {
 // Pattern tokens: yyyy, yy, MM (month), dd, hh (00-23), mm (minutes), ss; other characters are copied.
 std::string formatDateTime(const DateTime& t, std::string_view pattern);
 double secondsSinceMidnight(const DateTime& t);
+// The machine's local zone offset from UTC at a local time, in minutes (120 in Italian summer).
+int utcOffsetMinutes(const DateTime& local);
 // Parses "dd/mm/yyyy"; false when the text is not a valid date.
 bool parseDayMonthYear(std::string_view text, DateTime& out);
 

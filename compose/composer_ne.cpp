@@ -63,7 +63,7 @@ struct NegoziazioniComposer::Layout : LayoutKeys {
 
 NegoziazioniComposer::NegoziazioniComposer(Context& ctx)
     : ctx_(ctx), layout_(std::make_unique<Layout>(ctx.negoziazioni)) {
-    setupWriter(measure_, "");
+    setupWriter(measure_, "", ctx);
     setTags(measure_);
 }
 NegoziazioniComposer::~NegoziazioniComposer() = default;

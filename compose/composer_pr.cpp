@@ -67,7 +67,7 @@ struct PreavvisiComposer::Layout : LayoutKeys {
 
 PreavvisiComposer::PreavvisiComposer(Context& ctx)
     : ctx_(ctx), layout_(std::make_unique<Layout>(ctx.preavvisi)) {
-    setupWriter(measure_, "");
+    setupWriter(measure_, "", ctx);
     setTags(measure_);
 }
 PreavvisiComposer::~PreavvisiComposer() = default;

@@ -116,6 +116,13 @@ void setupWriter(pdf::pdfWRITER& w, std::string_view docTitle) {
     w.SetCompression(2, 2, 2);
 }
 
+void setupWriter(pdf::pdfWRITER& w, std::string_view docTitle, const Context& ctx) {
+    setupWriter(w, docTitle);
+    // A context whose main options were never read makes plain letters.
+    if (ctx.options.has("pdfA") && ctx.options.flag("pdfA"))
+        w.SetArchival({ctx.appPATH + "__font" + kSep, ctx.appPATH + "__icc" + kSep + "sRGB.icc"});
+}
+
 std::string nameTag(std::string_view name) {
     std::string tag(name);
     for (char& c : tag)
@@ -170,7 +177,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         const size_t last = composer.gather(model, i, scanned);
 
         pdf::pdfWRITER writer;
-        setupWriter(writer, composer.docTitle());
+        setupWriter(writer, composer.docTitle(), ctx);
         ++result.pdfCount;
         if ((last + 1) % 64 == 0) {
             ctx.setProgressValue(static_cast<int>(last + 1));
@@ -298,7 +305,7 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     const auto start = Stopwatch::now();
 
     pdf::pdfWRITER writer;
-    setupWriter(writer, perRunDocTitle());
+    setupWriter(writer, perRunDocTitle(), ctx);
     writer.BeginDoc(pdfFile);
     if (writer.ErrNumber() != 0) {
         // The file could not be created: that is the error to show, not a font's.

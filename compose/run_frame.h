@@ -92,7 +92,9 @@ public:
     LetterNotes notes;
 };
 
-// The writer set-up every composer applies, in order.
+// The writer set-up every composer applies, in order; PDF/A-1b when the main options ask for it (pdfA=1).
+void setupWriter(pdf::pdfWRITER& writer, std::string_view docTitle, const Context& ctx);
+// The same set-up for plain letters.
 void setupWriter(pdf::pdfWRITER& writer, std::string_view docTitle);
 
 // The ten-character name tag of a per-document file name.

@@ -157,7 +157,7 @@ LetterPreview PreviewSource::composeDocument() {
     composer->gather(rows_, 0, {});
 
     pdf::pdfWRITER writer;
-    setupWriter(writer, composer->docTitle());
+    setupWriter(writer, composer->docTitle(), *ctx_);
     pdf::StringSink sink;
     writer.BeginDoc(sink, title_);
     drawDocument(*composer, writer, title_);
@@ -176,7 +176,7 @@ LetterPreview PreviewSource::composeRun() {
     std::unique_ptr<PerRunComposer> composer = runComposer(*ctx_, rows_, kind_);
 
     pdf::pdfWRITER writer;
-    setupWriter(writer, perRunDocTitle());
+    setupWriter(writer, perRunDocTitle(), *ctx_);
     pdf::StringSink sink;
     writer.BeginDoc(sink, title_);
     out.reason = beginRunWriter(*ctx_, writer, *composer);

@@ -42,6 +42,7 @@ constexpr KeyDef kMainOptionKeys[] = {
     {"bollBRIX2",     SettingRule::Text,    "VIA DELLE INDUSTRIE 12"},
     {"faiBACKUP",     SettingRule::Flag,    ""},
     {"chiediBACKUP",  SettingRule::Flag,    ""},
+    {"pdfA",          SettingRule::Flag,    ""},
 };
 // clang-format on
 

@@ -19,6 +19,7 @@
 namespace tuk::pdf {
 
 struct CachedPicture;
+struct CachedFontFile;
 
 // Error numbers recorded in ErrNumber.
 inline constexpr int kErrFileNotFound = 53;
@@ -40,7 +41,12 @@ struct FontSlot {
     int16_t descent = 0;
     int encoding = 0;
     std::string differences;
-    int objectNumber = 0; // 0 while not yet written (selected before BeginDoc)
+    std::string descriptor; // font descriptor entries; empty for the standard names Symbol and ZapfDingbats
+    int objectNumber = 0;   // 0 while not yet written (selected before BeginDoc)
+    // An embedded font program: written by EndDoc as object fileObject, cut down to the glyphs of `used`.
+    std::shared_ptr<const CachedFontFile> file;
+    int fileObject = 0;
+    std::bitset<256> used;
 };
 
 struct ImageSlot {
@@ -58,6 +64,13 @@ struct TagSlot {
     int style = -1;     // -1: inherit, else or-ed with the enclosing style
     int encoding = 0;
     std::string fontColor, backColor; // internal colours, empty: inherit
+};
+
+// PDF/A-1b output: the standard families drawn with free look-alike TrueType fonts, embedded and subset; an
+// sRGB output intent; XMP metadata that repeats the information dictionary; header version 1.4.
+struct ArchivalSetup {
+    std::string fontFolder; // holds LiberationSans-Regular.ttf and its eleven siblings, separator at the end
+    std::string colourProfile; // an sRGB ICC profile of version 2
 };
 
 class pdfWRITER {
@@ -81,6 +94,9 @@ public:
     void SetPageView(int ViewMode);
     // Repeatable output: this creation time and resource prefix number instead of the clock and a random one.
     void SetRepeatable(const DateTime& creation, uint32_t prefixNumber);
+    // Makes this and every later document of the object PDF/A-1b; call before BeginDoc and setFONT.
+    void SetArchival(const ArchivalSetup& setup);
+    bool Archival() const { return archival_.has_value(); }
 
     int ErrNumber() const { return errNumber_; }
     const std::string& ErrSource() const { return errSource_; }
@@ -178,6 +194,10 @@ private:
     void PutStream(std::string_view data, std::string_view filterNames, int64_t length1, int kind);
     void RecordError(int number, std::string_view operation, std::string_view path);
     std::string metadataPacket() const;
+    // PDF/A: the metadata packet, the information dictionary and the output intent's profile.
+    std::string archivalPacket() const;
+    std::string archivalInfo() const;
+    int writeColourProfile();
     std::string resourceDictionary() const;
     void writeTrailerObjects();
     bool documentOpen(std::string_view operation);
@@ -214,8 +234,14 @@ private:
     const StandardSlot& standardSlot(std::string_view FontFamily, int Style, int Encoding) const;
     int findFont(std::string_view key, int encoding) const;
     void LoadStdWidths(FontSlot& slot, std::string_view family, int style, int encoding) const;
-    int WriteFontObject(FontSlot& slot, std::string_view fileBytes, int64_t fileLength,
-                        std::string_view descriptor);
+    // The font dictionary and descriptor; an embedded slot's font program gets its number reserved.
+    int WriteFontObject(FontSlot& slot);
+    // Adds a TrueType slot (key and resource name set) measured from file, and writes its objects.
+    void addTrueTypeSlot(FontSlot slot, std::shared_ptr<const CachedFontFile> file, bool embedded);
+    // PDF/A: the standard slot drawn with its embedded look-alike; false (error recorded) without the file.
+    bool addArchivalSlot(const FontSlot& standard);
+    // The subset font programs of the embedded slots.
+    void writeFontPrograms();
     void ensureFont();
 
     // Images.
@@ -250,6 +276,7 @@ private:
     std::string creationDate_, identifier_, resPrefix_;
     std::optional<DateTime> fixedCreation_;
     std::optional<uint32_t> fixedPrefix_;
+    std::optional<ArchivalSetup> archival_;
     int pageView_ = 0, currentPageView_ = 0;
     int pageCount_ = 0;
     int pageInsertAt_ = 0;

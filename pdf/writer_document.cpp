@@ -73,6 +73,14 @@ std::string xmlText(std::string_view cp1252) {
     return out;
 }
 
+// "D:yyyymmddhhmmss+hh'mm'": the local time with the machine's zone offset at that time.
+std::string pdfDate(const DateTime& local) {
+    const int offset = utcOffsetMinutes(local);
+    const int magnitude = offset < 0 ? -offset : offset;
+    return "D:" + formatDateTime(local, "yyyyMMddhhmmss") + (offset < 0 ? "-" : "+") +
+           formatZeros(magnitude / 60, 2) + "'" + formatZeros(magnitude % 60, 2) + "'";
+}
+
 } // namespace
 
 pdfWRITER::pdfWRITER() {
@@ -85,7 +93,7 @@ pdfWRITER::~pdfWRITER() = default;
 void pdfWRITER::SetRepeatable(const DateTime& creation, uint32_t prefixNumber) {
     fixedCreation_ = creation;
     fixedPrefix_ = prefixNumber & 0xFFFFFF;
-    creationDate_ = "D:" + formatDateTime(creation, "yyyyMMddhhmmss") + "+01'00'";
+    creationDate_ = pdfDate(creation);
     identifier_ = creationDate_;
     resPrefix_ = "A" + upperHex(*fixedPrefix_) + "+";
 }
@@ -107,7 +115,7 @@ void pdfWRITER::Abort() {
     creator_ = kDefaultCreator;
     producer_ = kProducer;
     const DateTime now = fixedCreation_ ? *fixedCreation_ : SystemClock().now();
-    creationDate_ = "D:" + formatDateTime(now, "yyyyMMddhhmmss") + "+01'00'";
+    creationDate_ = pdfDate(now);
     identifier_ = creationDate_;
     resPrefix_ = "A" + upperHex(fixedPrefix_ ? *fixedPrefix_ : randomPrefixNumber()) + "+";
     pageView_ = currentPageView_ = 0;
@@ -188,13 +196,13 @@ void pdfWRITER::startOutput() {
     numbersMark_ = nonFiniteNumbers();
     offset_ = 0;
     outputFailed_ = false;
-    PutLine("%PDF-1.3");
+    PutLine(archival_ ? "%PDF-1.4" : "%PDF-1.3");
     PutLine("%\xFF\xFF\xFF\xFF");
     PutLine(std::string("% ") + std::string(kProducer));
     if (highest_ < 3) highest_ = 3;
-    // Standard fonts selected before the file was open are written now.
+    // Fonts selected before the file was open are written now.
     for (auto& slot : fonts_)
-        if (slot.objectNumber == 0 && !slot.trueType) WriteFontObject(slot, {}, 0, {});
+        if (slot.objectNumber == 0) WriteFontObject(slot);
 }
 
 void pdfWRITER::emit(std::string_view bytes) {
@@ -341,7 +349,8 @@ std::string pdfWRITER::metadataPacket() const {
     }
     const std::string& c = creationDate_;
     const std::string d = c.substr(2, 4) + "-" + c.substr(6, 2) + "-" + c.substr(8, 2) + "T" +
-                          c.substr(10, 2) + ":" + c.substr(12, 2) + ":" + c.substr(14, 2) + "+01:00";
+                          c.substr(10, 2) + ":" + c.substr(12, 2) + ":" + c.substr(14, 2) + c.substr(16, 3) +
+                          ":" + c.substr(20, 2);
     std::string packet;
     packet.reserve(cached.head.size() + cached.middle.size() + cached.tail.size() + 2 * d.size());
     packet += cached.head;
@@ -390,9 +399,10 @@ bool pdfWRITER::EndDoc() {
 }
 
 void pdfWRITER::writeTrailerObjects() {
+    writeFontPrograms();
     const int metadata = NewObject();
     PutLine("<< /Type /Metadata /Subtype /XML");
-    PutStream(metadataPacket(), "none", 0, 0);
+    PutStream(archival_ ? archivalPacket() : metadataPacket(), "none", 0, 0);
     CloseObject();
 
     const std::string resources = resourceDictionary();
@@ -418,18 +428,27 @@ void pdfWRITER::writeTrailerObjects() {
     PutLine(tree);
     CloseObject();
 
+    const int profile = archival_ ? writeColourProfile() : 0;
     const int catalog = NewObject();
     PutLine("<< /Type /Catalog\r/Pages 1 0 R");
     PutLine("/Metadata " + std::to_string(metadata) + " 0 R");
+    if (profile != 0)
+        PutLine("/OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier "
+                "(sRGB IEC61966-2.1) /RegistryName (http://www.color.org) /Info (sRGB IEC61966-2.1) "
+                "/DestOutputProfile " +
+                std::to_string(profile) + " 0 R >>]");
     PutLine("/ViewerPreferences <<  >>");
     PutLine(">>");
     CloseObject();
 
     const int info = NewObject();
-    PutLine("<<\r/Title " + PdfString(title_) + "\r/Author " + PdfString(author_) + "\r/Creator " +
-            PdfString(creator_) + "\r/Producer " + PdfString(producer_) + "\r/CreationDate " +
-            PdfString(creationDate_) + "\r/Subject " + PdfString(subject_) + "\r/Keywords " +
-            PdfString(keywords_) + "\r>>");
+    if (archival_)
+        PutLine(archivalInfo());
+    else
+        PutLine("<<\r/Title " + PdfString(title_) + "\r/Author " + PdfString(author_) + "\r/Creator " +
+                PdfString(creator_) + "\r/Producer " + PdfString(producer_) + "\r/CreationDate " +
+                PdfString(creationDate_) + "\r/Subject " + PdfString(subject_) + "\r/Keywords " +
+                PdfString(keywords_) + "\r>>");
     CloseObject();
 
     const uint64_t xrefOffset = offset_;

@@ -2,8 +2,10 @@
 
 #include "common/fs_name.h"
 #include "common/text.h"
+#include "pdf/font_cache.h"
 #include "pdf/fonts/code_pages.h"
 #include "pdf/fonts/font_tables.h"
+#include "pdf/fonts/subset.h"
 #include "pdf/fonts/truetype.h"
 #include "pdf/pdf_text.h"
 #include "pdf/writer.h"
@@ -98,6 +100,8 @@ const pdfWRITER::StandardSlot& pdfWRITER::standardSlot(std::string_view FontFami
     const std::string metricsFamily = (hasStyles(family) || isSymbolic(family)) ? family : "Arial";
     LoadStdWidths(s, metricsFamily, Style, Encoding);
     s.baseFont = isSymbolic(family) ? family : metricsFamily + styleSuffix(Style);
+    // Not one of the standard names: the dictionary carries the widths and a descriptor.
+    if (!isSymbolic(family)) s.descriptor = standardDescriptor(metricsFamily, Style);
     known.push_back(std::move(made));
     return known.back();
 }
@@ -122,9 +126,11 @@ void pdfWRITER::setFONT(std::string_view FontFamily, double Size, int Style, int
     if (slot == 0) {
         FontSlot s = standard.slot;
         s.resourceName = "/" + resPrefix_ + standard.nameText;
-        fonts_.push_back(std::move(s));
+        if (!archival_ || s.descriptor.empty() || !addArchivalSlot(s)) {
+            fonts_.push_back(std::move(s));
+            if (out_) WriteFontObject(fonts_.back());
+        }
         slot = static_cast<int>(fonts_.size());
-        if (out_) WriteFontObject(fonts_.back(), {}, 0, {});
     }
     fontSlot_ = slot;
     // A family name, style and encoding select the same slot for the rest of the document.
@@ -135,18 +141,20 @@ void pdfWRITER::ensureFont() {
     if (fontSlot_ == 0) setFONT("Arial", fontSize_, fontStyle_, 0);
 }
 
-int pdfWRITER::WriteFontObject(FontSlot& slot, std::string_view fileBytes, int64_t fileLength,
-                               std::string_view descriptor) {
+int pdfWRITER::WriteFontObject(FontSlot& slot) {
     const int n = NewObject();
     slot.objectNumber = n;
     fontResources_ += slot.resourceName + " " + std::to_string(n) + " 0 R ";
     const std::string baseFont = pdfNameText(slot.baseFont);
     PutLine(std::string("<< /Type /Font /Subtype /") + (slot.trueType ? "TrueType" : "Type1") + " /Name " +
             slot.resourceName + " /BaseFont /" + baseFont + " /FirstChar 32 /LastChar 255");
-    if (!isSymbolic(slot.baseFont))
+    // PDF/A wants the plain name for an embedded TrueType font without differences.
+    if (archival_ && slot.file && slot.differences.empty())
+        PutLine("/Encoding /WinAnsiEncoding");
+    else if (!isSymbolic(slot.baseFont))
         PutLine("/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding " +
                 (slot.differences.empty() ? std::string() : "/Differences " + slot.differences) + " >>");
-    if (!slot.trueType) {
+    if (slot.descriptor.empty()) {
         PutLine(" >>");
         CloseObject();
         return n;
@@ -161,41 +169,69 @@ int pdfWRITER::WriteFontObject(FontSlot& slot, std::string_view fileBytes, int64
     CloseObject();
 
     NewObject(n + 1);
-    PutLine("<< /Type /FontDescriptor /FontName /" + baseFont + " " + std::string(descriptor) + " ");
-    if (fileLength > 0) {
+    PutLine("<< /Type /FontDescriptor /FontName /" + baseFont + " " + slot.descriptor + " ");
+    if (slot.file) {
+        // The program follows at the end, when the document's glyphs are known.
+        slot.fileObject = n + 2;
+        if (highest_ < n + 2) highest_ = n + 2;
         PutLine("/FontFile2 " + std::to_string(n + 2) + " 0 R >>");
-        CloseObject();
-        NewObject(n + 2);
-        PutLine("<<");
-        PutStream(fileBytes, "", fileLength, 2);
-        CloseObject();
     } else {
         PutLine(" >>");
-        CloseObject();
     }
+    CloseObject();
     return n;
+}
+
+void pdfWRITER::writeFontPrograms() {
+    // Deflate alone (what letters ask for) reuses programs made for earlier documents.
+    const bool deflateOnly = compressFlags_[2] == 2;
+    for (FontSlot& slot : fonts_) {
+        if (!slot.file || slot.fileObject == 0) continue;
+        const auto program = fontProgram(slot.file, slot.used, deflateOnly, compressLevel_[2]);
+        NewObject(slot.fileObject);
+        PutLine("<<");
+        PutStream(program->bytes, program->deflated ? "/FlateDecode " : "", program->length, 2);
+        CloseObject();
+        slot.fileObject = 0;
+    }
+}
+
+void pdfWRITER::addTrueTypeSlot(FontSlot slot, std::shared_ptr<const CachedFontFile> file, bool embedded) {
+    const TrueTypeFont& font = file->font;
+    slot.trueType = true;
+    slot.baseFont = font.baseFont;
+    // A subset's name carries a tag of six capitals, different for each font of the document; the same font
+    // under the same key gets the same tag in every document.
+    if (embedded) {
+        uint64_t seed = 14695981039346656037ull; // FNV-1a
+        for (char c : slot.key + "/" + slot.baseFont)
+            seed = (seed ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        slot.baseFont = subsetTag(seed) + "+" + slot.baseFont;
+    }
+    slot.widths = font.widths;
+    slot.noGlyph = font.noGlyph;
+    if (slot.encoding != 0) slot.differences = DifferencesFor(slot.encoding);
+    slot.descriptor = font.descriptor;
+    if (embedded) slot.file = std::move(file);
+    fonts_.push_back(std::move(slot));
+    if (out_) WriteFontObject(fonts_.back());
 }
 
 std::string pdfWRITER::AddFont(std::string_view TTFFile, std::string_view FontAlias, bool Embedded,
                                int Encoding) {
     const std::string path(TTFFile);
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(fsPath(path), ec)) {
+    std::shared_ptr<const CachedFontFile> file = loadFontFile(path, Encoding);
+    if (file->status == FontFileStatus::NotFound) {
         RecordError(kErrFileNotFound, "AddFont", path);
         return "";
     }
     if (!documentOpen("AddFont")) return "";
-    std::string bytes;
-    if (!readWholeFile(path, bytes)) {
-        RecordError(kErrFileAccess, "AddFont", path);
+    if (file->status != FontFileStatus::Ok) {
+        RecordError(file->status == FontFileStatus::Unreadable ? kErrFileAccess : kErrBadFormat, "AddFont",
+                    path);
         return "";
     }
-    TrueTypeFont font;
-    std::string problem;
-    if (!readTrueType(bytes, Encoding, font, problem)) {
-        RecordError(kErrBadFormat, "AddFont", path);
-        return "";
-    }
+    const TrueTypeFont& font = file->font;
     std::string alias(FontAlias);
     if (alias.empty()) alias = font.name.empty() ? "TrueTypeFont" : font.name;
     const std::string key = toUpper(alias);
@@ -204,16 +240,10 @@ std::string pdfWRITER::AddFont(std::string_view TTFFile, std::string_view FontAl
     FontSlot slot;
     slot.key = key;
     slot.resourceName = "/" + resPrefix_ + pdfNameText(alias);
-    slot.trueType = true;
-    slot.baseFont = font.name.empty() ? withoutBlanks(alias) + font.baseFont : font.baseFont;
-    slot.widths = font.widths;
-    slot.noGlyph = font.noGlyph;
     slot.lineHeight = static_cast<int16_t>(font.ascent + std::abs(font.descent));
     slot.descent = static_cast<int16_t>(font.descent);
     slot.encoding = Encoding;
-    if (Encoding != 0) slot.differences = DifferencesFor(Encoding);
-    fonts_.push_back(std::move(slot));
-    WriteFontObject(fonts_.back(), bytes, Embedded ? static_cast<int64_t>(bytes.size()) : 0, font.descriptor);
+    addTrueTypeSlot(std::move(slot), std::move(file), Embedded);
     return alias;
 }
 

@@ -46,7 +46,10 @@ void pdfWRITER::TextRun(double x, double y, std::string_view text, int align, do
 
     const bool switchColour = text_.text != fill_.text;
     if (switchColour) FillColorOp(text_);
-    const FontSlot& slot = fonts_[static_cast<size_t>(fontSlot_) - 1];
+    FontSlot& slot = fonts_[static_cast<size_t>(fontSlot_) - 1];
+    if (slot.file)
+        for (char ch : text)
+            slot.used.set(static_cast<unsigned char>(ch));
     ContentBuffer& c = content_;
     c += "BT\r";
     c += slot.resourceName;

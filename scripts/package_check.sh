@@ -15,6 +15,8 @@ contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
 for f in ./opt/tuk-spoolmanager/tuk-spoolmanager ./opt/tuk-spoolmanager/tuk-spoolbatch \
     ./opt/tuk-spoolmanager/tuk-spoolgen ./opt/tuk-spoolmanager/Tuk_SpoolManager_BRIX.ini \
     ./opt/tuk-spoolmanager/__font/brixOCRB.ttf ./opt/tuk-spoolmanager/__img/BRIX_Spool_Bollettino.jpg \
+    ./opt/tuk-spoolmanager/__font/LiberationSerif-Regular.ttf ./opt/tuk-spoolmanager/__font/Liberation-LICENSE.txt \
+    ./opt/tuk-spoolmanager/__icc/sRGB.icc ./opt/tuk-spoolmanager/__icc/sRGB-LICENSE.txt \
     ./usr/bin/tuk-spoolbatch ./usr/share/applications/tuk-spoolmanager.desktop \
     ./usr/share/icons/hicolor/scalable/apps/tuk-spoolmanager.svg ./usr/share/man/man1/tuk-spoolbatch.1.gz; do
     grep -qxF "$f" <<<"$contents" || fail "no $f in the package"

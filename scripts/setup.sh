@@ -7,6 +7,7 @@ packages=(
     libdeflate-dev zlib1g-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qpdf poppler-utils mupdf-tools libxml2-utils
+    default-jre-headless libpdfbox2-java libactivation-java libjaxb-api-java
     libhpdf-dev
     xvfb xauth
     clang libclang-rt-14-dev

@@ -5,6 +5,7 @@
 // and its peak resident memory. Per-document kinds are compared with the file-system floor: writing the
 // same number of files of the same sizes from precomputed bytes. Rounds alternate composition and floor;
 // the best of each counts.
+// A second table composes each kind with pdfA=0 and pdfA=1 and compares time and file size.
 // Usage: bench_compose [letters per document kind] [documents per run kind] [rounds] [folder]
 
 #include "common/fs_name.h"
@@ -91,6 +92,7 @@ struct Scenario {
     SpoolKind kind;
     int documents;
     bool perDocument;
+    bool archival = false; // pdfA=1 in the main options
 };
 
 struct ComposeFigures {
@@ -116,6 +118,7 @@ ComposeFigures composeChild(const Scenario& s, const std::string& spool, const s
     Context ctx(programFolder(), op, clock);
     ctx.desktopFolder = out;
     if (!loadStartupSettings(ctx)) return f;
+    ctx.options.at("pdfA").flag = s.archival;
     ctx.fBAK = false;
     ctx.openFOLDER = false;
     ctx.vSEL = false;
@@ -208,6 +211,72 @@ void freshFolder(const std::string& folder) {
     sync();
 }
 
+// The best composition of `rounds` and the sizes of the files it wrote; ok 0 when a round failed.
+ComposeFigures bestComposition(const Scenario& s, const std::string& spool, const std::string& out,
+                               int rounds, std::vector<uintmax_t>& sizes) {
+    ComposeFigures best;
+    best.wall = best.cpu = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        freshFolder(out);
+        const ComposeFigures f = composeInChild(s, spool, out);
+        if (!f.ok) return {};
+        best.ok = 1;
+        best.letters = f.letters;
+        best.wall = std::min(best.wall, f.wall);
+        best.cpu = std::min(best.cpu, f.cpu);
+        sizes = pdfSizes(out);
+    }
+    return best;
+}
+
+double kilobytesPerFile(const std::vector<uintmax_t>& sizes) {
+    uintmax_t total = 0;
+    for (uintmax_t size : sizes)
+        total += size;
+    return sizes.empty() ? 0.0 : static_cast<double>(total) / 1024.0 / static_cast<double>(sizes.size());
+}
+
+// PDF/A-1b letters against plain ones, kind by kind: composition time and file size.
+void compareArchival(const std::string& scratch, int letters, int runDocuments, int rounds) {
+    const Scenario scenarios[] = {
+        {"DI", spoolgen::Layout::DI, SpoolKind::DI, letters, true},
+        {"NE", spoolgen::Layout::NE, SpoolKind::NE, letters, true},
+        {"PR", spoolgen::Layout::PR, SpoolKind::PR, letters, true},
+        {"SA", spoolgen::Layout::SA, SpoolKind::SA, runDocuments / 5, false},
+        {"PS", spoolgen::Layout::PS, SpoolKind::PS, runDocuments / 5, false},
+    };
+    std::printf("\nPDF/A-1b (pdfA=1) against plain letters, best of %d rounds\n", rounds);
+    std::printf("%-4s %7s %9s %9s %8s %8s %10s %10s %7s\n", "kind", "docs", "plain s", "pdfa s", "wall x",
+                "cpu x", "plain KB", "pdfa KB", "size x");
+    bool timeMet = true, sizeMet = true;
+    for (Scenario s : scenarios) {
+        const std::string spool = scratch + "/" + s.name + "_archival.txt";
+        writeSpoolInChild(s, spool);
+        std::vector<uintmax_t> plainSizes, archivalSizes;
+        s.archival = false;
+        const ComposeFigures plain = bestComposition(s, spool, scratch + "/out", rounds, plainSizes);
+        s.archival = true;
+        const ComposeFigures archival = bestComposition(s, spool, scratch + "/out", rounds, archivalSizes);
+        std::error_code ec;
+        fs::remove(spool, ec);
+        if (!plain.ok || !archival.ok) {
+            std::printf("%-4s %7d  composition failed\n", s.name, s.documents);
+            timeMet = sizeMet = false;
+            continue;
+        }
+        const double wallRatio = archival.wall / plain.wall, cpuRatio = archival.cpu / plain.cpu;
+        const double plainKb = kilobytesPerFile(plainSizes), archivalKb = kilobytesPerFile(archivalSizes);
+        timeMet = timeMet && std::min(wallRatio, cpuRatio) <= 1.3;
+        if (s.kind == SpoolKind::DI) sizeMet = sizeMet && archivalKb < 2.5 * plainKb;
+        std::printf("%-4s %7d %9.3f %9.3f %8.2f %8.2f %10.1f %10.1f %7.2f\n", s.name, plain.letters,
+                    plain.wall, archival.wall, wallRatio, cpuRatio, plainKb, archivalKb,
+                    archivalKb / plainKb);
+    }
+    std::printf("targets: PDF/A within 1.3x the composition time: %s; PDF/A DIFFIDE letter under 2.5x the "
+                "size: %s\n",
+                timeMet ? "met" : "NOT met", sizeMet ? "met" : "NOT met");
+}
+
 double megabytes(long long bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
@@ -289,9 +358,10 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::remove(spool, ec);
     }
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
     std::printf("targets: per-document kinds within 5x the floor: %s; per-run kinds under 64 MB: %s\n",
                 perDocumentMet ? "met" : "NOT met", memoryMet ? "met" : "NOT met");
+    compareArchival(scratch, letters, runDocuments, rounds);
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
     return 0;
 }

@@ -2,6 +2,7 @@
 // Built-in metrics of the standard font families.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tuk::pdf {
@@ -16,5 +17,10 @@ struct StdFontMetrics {
 // style bits: 1 bold, 2 italic (other bits ignored). charset 0 (Western) or 161, 162, 186, 204, 238;
 // any other charset is treated as 0.
 StdFontMetrics standardFontMetrics(std::string_view family, int style, int charset);
+
+// The font descriptor entries ("/Flags ... /StemV n") of Arial, TimesNewRoman or CourierNew in a style,
+// for a font dictionary that names the family without embedding it. Ascent and descent follow the
+// line metrics the layout uses.
+std::string standardDescriptor(std::string_view family, int style);
 
 } // namespace tuk::pdf

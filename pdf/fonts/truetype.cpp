@@ -202,6 +202,7 @@ void readFont(const FontBytes& f, int encoding, TrueTypeFont& t) {
     t.symbolic = false;
     readCmap(f, tables.cmap, glyphOf, t.symbolic);
 
+    t.encoding = encoding;
     const auto codePage = CodePageMap(encoding);
     int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     for (int b = 0; b < 256; ++b) {
@@ -213,6 +214,7 @@ void readFont(const FontBytes& f, int encoding, TrueTypeFont& t) {
         }
         const uint32_t g = static_cast<uint32_t>(u) <= kLastCodePoint ? glyphOf[u] : 0;
         t.widths[b] = static_cast<int16_t>(nearest(advance(g) * k));
+        t.glyphs[b] = static_cast<uint16_t>(g);
         if (g == 0) t.noGlyph.set(static_cast<size_t>(b));
         uint64_t start, end;
         if (shortLoca) {

@@ -18,8 +18,10 @@ struct TrueTypeFont {
     int ascent = 0, descent = 0, lineHeight = 0, avgWidth = 0, maxWidth = 0, missingWidth = 0;
     std::array<int, 4> bbox{};
     std::array<int16_t, 256> widths{};
-    std::bitset<256> noGlyph; // bytes whose character the font does not draw (its missing glyph)
-    std::string descriptor;   // "/Flags ... /AvgWidth n"
+    std::bitset<256> noGlyph;           // bytes whose character the font does not draw (its missing glyph)
+    int encoding = 0;                   // the character set the bytes below are read in
+    std::array<uint16_t, 256> glyphs{}; // glyph drawn for each byte
+    std::string descriptor;             // "/Flags ... /AvgWidth n"
 };
 
 // Reads the tables of a TrueType file with every offset, length and count checked against the file;

@@ -13,6 +13,7 @@
 #include "pdf_probe.h"
 #include "spool/model.h"
 #include "spool/readers.h"
+#include "tests/support/pdfa_check.h"
 #include "tools/spoolgen/spoolgen.h"
 #include "white_cover.h"
 
@@ -38,6 +39,7 @@ struct ExtremeLetters : ::testing::Test, test::LetterFolder {
             if (!fs::exists(to)) fs::copy_file(entry.path(), to);
         }
         fs::create_directory_symlink(fs::path(TUK_DATA_DIR) / "__font", dir.path() / "__font");
+        fs::create_directory_symlink(fs::path(TUK_DATA_DIR) / "__icc", dir.path() / "__icc");
         // The shipped settings files, as the program reads them.
         for (const auto& entry : fs::directory_iterator(fs::path(TUK_DATA_DIR)))
             if (entry.path().extension() == ".ini")
@@ -48,8 +50,9 @@ struct ExtremeLetters : ::testing::Test, test::LetterFolder {
         ctx.vSEL = false;
     }
 
-    void load(SpoolKind kind, spoolgen::Layout layout) {
-        const std::string bytes = spoolgen::generate(layout, {.seed = 11, .documents = 3, .extreme = true});
+    void load(SpoolKind kind, spoolgen::Layout layout, bool extreme = true) {
+        const std::string bytes =
+            spoolgen::generate(layout, {.seed = 11, .documents = 3, .extreme = extreme});
         switch (kind) {
         case SpoolKind::DI: {
             DiffideTexts texts;
@@ -167,12 +170,14 @@ struct Case {
     SpoolKind kind;
     spoolgen::Layout layout;
     const char* name;
+    bool archival = false; // pdfA=1: PDF/A-1b letters, checked by the validator too
 };
 
 class ExtremeLettersOfKind : public ExtremeLetters, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(ExtremeLettersOfKind, StayOnThePageWithoutOverlapAndKeepEverySpoolText) {
     const Case c = GetParam();
+    ctx.options.at("pdfA").flag = c.archival;
     load(c.kind, c.layout);
     const std::vector<std::set<std::string>> expected = spoolWords(model, c.kind);
     ASSERT_FALSE(expected.empty());
@@ -185,6 +190,9 @@ TEST_P(ExtremeLettersOfKind, StayOnThePageWithoutOverlapAndKeepEverySpoolText) {
     for (size_t f = 0; f < r.pdfFiles.size(); ++f) {
         const test::ToolOutput check = test::qpdfCheck(r.pdfFiles[f]);
         EXPECT_EQ(check.status, 0) << check.text;
+        if (c.archival) {
+            EXPECT_TRUE(test::pdfaValid(test::pdfaVerdict(r.pdfFiles[f]))) << test::pdfaReport(r.pdfFiles[f]);
+        }
         const std::vector<test::PageWords> pages = test::readWords(r.pdfFiles[f]);
         const size_t plainPages = c.kind == SpoolKind::SA ? 2 * expected.size()
                                   : perRun                ? expected.size()
@@ -209,6 +217,35 @@ TEST_P(ExtremeLettersOfKind, StayOnThePageWithoutOverlapAndKeepEverySpoolText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ExtremeLettersOfKind,
+                         ::testing::Values(Case{SpoolKind::DI, spoolgen::Layout::DI, "DI"},
+                                           Case{SpoolKind::NE, spoolgen::Layout::NE, "NE"},
+                                           Case{SpoolKind::PR, spoolgen::Layout::PR, "PR"},
+                                           Case{SpoolKind::PS, spoolgen::Layout::PS, "PS"},
+                                           Case{SpoolKind::SA, spoolgen::Layout::SA, "SA"},
+                                           Case{SpoolKind::DI, spoolgen::Layout::DI, "DI_PDFA", true},
+                                           Case{SpoolKind::NE, spoolgen::Layout::NE, "NE_PDFA", true},
+                                           Case{SpoolKind::PR, spoolgen::Layout::PR, "PR_PDFA", true},
+                                           Case{SpoolKind::PS, spoolgen::Layout::PS, "PS_PDFA", true},
+                                           Case{SpoolKind::SA, spoolgen::Layout::SA, "SA_PDFA", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class NormalLettersOfKind : public ExtremeLetters, public ::testing::WithParamInterface<Case> {};
+
+// Letters of ordinary data with pdfA=1: every file is PDF/A-1b and its text reads back.
+TEST_P(NormalLettersOfKind, AreValidPdfA1b) {
+    const Case c = GetParam();
+    ctx.options.at("pdfA").flag = true;
+    load(c.kind, c.layout, false);
+    const RunResult r = composeKind(ctx, model, c.kind, true);
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    ASSERT_FALSE(r.pdfFiles.empty());
+    for (const std::string& file : r.pdfFiles) {
+        EXPECT_TRUE(test::pdfaValid(test::pdfaVerdict(file))) << test::pdfaReport(file);
+        EXPECT_FALSE(test::readWords(file).empty()) << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, NormalLettersOfKind,
                          ::testing::Values(Case{SpoolKind::DI, spoolgen::Layout::DI, "DI"},
                                            Case{SpoolKind::NE, spoolgen::Layout::NE, "NE"},
                                            Case{SpoolKind::PR, spoolgen::Layout::PR, "PR"},

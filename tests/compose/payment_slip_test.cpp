@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -448,10 +449,10 @@ TEST_F(SlipPage, EveryFieldRunsUpThePageFromItsPlaceOnTheSlip) {
     const auto images = test::listImages(pdf);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].width, 728);
-    // The code line is in OCR-B, embedded whole as a TrueType font.
+    // The code line is in OCR-B, embedded as a TrueType subset.
     const std::string fonts = test::runCommand("pdffonts '" + pdf + "'").text;
-    EXPECT_NE(fonts.find("OCRBRegular                          TrueType          WinAnsi          yes no"),
-              std::string::npos)
+    EXPECT_TRUE(
+        std::regex_search(fonts, std::regex("\n[A-Z]{6}\\+OCRBRegular\\s+TrueType\\s+WinAnsi\\s+yes\\s+yes")))
         << fonts;
 }
 

@@ -176,7 +176,8 @@ std::vector<std::string> fontNames(const std::string& pdf) {
     while (std::getline(lines, line)) {
         std::istringstream in(line);
         std::string name;
-        if (in >> name) names.push_back(name);
+        // A subset's six-capital tag and "+" are dropped.
+        if (in >> name) names.push_back(std::regex_replace(name, std::regex("^[A-Z]{6}\\+"), ""));
     }
     std::sort(names.begin(), names.end());
     return names;

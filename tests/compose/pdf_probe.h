@@ -78,7 +78,7 @@ std::vector<ImageUse> listImages(const std::string& pdf);
 // Pictures of the file, each counted once however many pages draw it.
 size_t distinctImages(const std::vector<ImageUse>& uses);
 
-// Base font names that pdffonts lists, sorted.
+// Base font names that pdffonts lists, without a subset tag, sorted.
 std::vector<std::string> fontNames(const std::string& pdf);
 
 // A program folder with the shipped letter pictures, the three letter layouts at their defaults and the

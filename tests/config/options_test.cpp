@@ -46,6 +46,7 @@ TEST_F(MainOptions, SectionAloneGivesEveryDefaultAndBothArchiveItemsOff) {
         "Tuk_SpoolManager_BRIX.Opzioni.bollBRIX2=VIA DELLE INDUSTRIE 12",
         "Tuk_SpoolManager_BRIX.Opzioni.faiBACKUP=0",
         "Tuk_SpoolManager_BRIX.Opzioni.chiediBACKUP=0",
+        "Tuk_SpoolManager_BRIX.Opzioni.pdfA=0",
     };
     EXPECT_EQ(ctx.options.describe(), expected);
     EXPECT_FALSE(ctx.fBAK);
@@ -86,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"fontOCRB=__font\\altro.ttf", "fontOCRB", "__font\\altro.ttf"},
         ValueCase{"faiBACKUP=1", "faiBACKUP", "1"}, ValueCase{"faiBACKUP= 1 ", "faiBACKUP", "1"},
         ValueCase{"faiBACKUP=yes", "faiBACKUP", "0"}, ValueCase{"faiBACKUP=-1", "faiBACKUP", "0"},
-        ValueCase{"chiediBACKUP=01", "chiediBACKUP", "0"}, ValueCase{"FAIBACKUP=1", "faiBACKUP", "1"}));
+        ValueCase{"chiediBACKUP=01", "chiediBACKUP", "0"}, ValueCase{"FAIBACKUP=1", "faiBACKUP", "1"},
+        ValueCase{"pdfA=1", "pdfA", "1"}, ValueCase{"pdfA=yes", "pdfA", "0"},
+        ValueCase{"PDFA= 1", "pdfA", "1"}));
 
 TEST_F(MainOptions, LetterheadPrefersHeadLogo2ThenHeadLogoThenTheDefault) {
     dir.write("__img/mine.jpg", "x");

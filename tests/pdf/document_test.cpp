@@ -2,6 +2,8 @@
 #include "pdf/pdf_text.h"
 #include "tests/pdf/pdf_fixtures.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
@@ -61,6 +63,64 @@ TEST(PdfDocument, TrailerIdIsTheCreationDateInHex) {
     EXPECT_NE(bytes.find("/ID [<" + h + "27><" + h + "27>] \n>>\nstartxref\n"), std::string::npos);
     EXPECT_NE(bytes.find("/CreationDate (D:20261211140509+01'00')\r"), std::string::npos);
     EXPECT_NE(bytes.find("<xap:CreateDate>2026-12-11T14:05:09+01:00</xap:CreateDate>"), std::string::npos);
+}
+
+// The process's zone for the life of one case; the previous one comes back after it.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        const char* old = std::getenv("TZ");
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ZoneScope() {
+        if (hadOld_)
+            ::setenv("TZ", old_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+TEST(PdfDocument, CreationDateCarriesTheLocalZoneOfItsTime) {
+    const struct {
+        const char* zone;
+        int month;
+        const char* date;
+        const char* xmp;
+    } cases[] = {
+        {"Europe/Rome", 12, "D:20261211140509+01'00'", "2026-12-11T14:05:09+01:00"},
+        {"Europe/Rome", 7, "D:20260711140509+02'00'", "2026-07-11T14:05:09+02:00"},
+        {"America/New_York", 12, "D:20261211140509-05'00'", "2026-12-11T14:05:09-05:00"},
+        {"Asia/Kolkata", 7, "D:20260711140509+05'30'", "2026-07-11T14:05:09+05:30"},
+        {"UTC", 7, "D:20260711140509+00'00'", "2026-07-11T14:05:09+00:00"},
+    };
+    for (const auto& c : cases) {
+        ZoneScope zone(c.zone);
+        DateTime t{2026, c.month, 11, 14, 5, 9, 0};
+        pdfWRITER w;
+        w.SetRepeatable(t, 0x1F2C3);
+        pdf::StringSink sink;
+        w.BeginDoc(sink);
+        ASSERT_TRUE(w.EndDoc());
+        const std::string bytes = sink.bytes();
+        EXPECT_EQ(w.CreationDate(), c.date) << c.zone;
+        EXPECT_NE(bytes.find("/CreationDate (" + std::string(c.date) + ")\r"), std::string::npos) << c.zone;
+        EXPECT_NE(bytes.find("<xap:CreateDate>" + std::string(c.xmp) + "</xap:CreateDate>"),
+                  std::string::npos)
+            << c.zone;
+        const std::string id = pdf::hexText(c.date);
+        EXPECT_NE(bytes.find("/ID [<" + id + "><" + id + ">] "), std::string::npos) << c.zone;
+    }
+    // The clock's own date gets the zone of the moment too.
+    ZoneScope zone("Asia/Kolkata");
+    EXPECT_TRUE(std::regex_match(pdfWRITER().CreationDate(), std::regex("D:\\d{14}\\+05'30'")));
 }
 
 TEST(PdfDocument, FixedObjectsHaveTheirExactLines) {
@@ -191,7 +251,7 @@ TEST(PdfDocument, FileOutputEqualsMemoryOutputAndAbortResets) {
 TEST(PdfDocument, ResourcePrefixIsRandomHexWithPlus) {
     pdfWRITER a, b;
     EXPECT_TRUE(std::regex_match(a.ResPrefix(), std::regex("A[0-9A-F]{1,6}\\+")));
-    EXPECT_TRUE(std::regex_match(a.CreationDate(), std::regex("D:\\d{14}\\+01'00'")));
+    EXPECT_TRUE(std::regex_match(a.CreationDate(), std::regex("D:\\d{14}[-+]\\d\\d'\\d\\d'")));
     // Two writers almost never share a prefix; a few tries make a clash practically impossible.
     bool differ = a.ResPrefix() != b.ResPrefix();
     for (int i = 0; i < 3 && !differ; ++i) {

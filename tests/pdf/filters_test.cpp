@@ -38,14 +38,14 @@ TEST(PdfFilters, EveryFilterChainDecodesInQpdfToTheContent) {
         doc.w.SetCompression(c.flags, 0, 0);
         drawBusyPage(doc.w);
         const std::string bytes = doc.finish();
-        // Font 4, page 5, content 6.
-        EXPECT_NE(bytes.find(std::string("6 0 obj\n<<\n") + c.filter + "\n/Length "), std::string::npos)
+        // Font 4, its descriptor 5, page 6, content 7.
+        EXPECT_NE(bytes.find(std::string("7 0 obj\n<<\n") + c.filter + "\n/Length "), std::string::npos)
             << c.flags;
         const std::string path = dir.write("f" + std::to_string(c.flags) + ".pdf", bytes);
         const auto check = runTool("qpdf --check '" + path + "'");
         EXPECT_EQ(check.status, 0) << c.flags << check.output;
         const auto decoded =
-            runTool("(qpdf --show-object=6 --filtered-stream-data '" + path + "' 2>/dev/null)");
+            runTool("(qpdf --show-object=7 --filtered-stream-data '" + path + "' 2>/dev/null)");
         EXPECT_TRUE(decoded.output == expected)
             << c.flags << " decoded " << decoded.output.size() << " of " << expected.size();
     }

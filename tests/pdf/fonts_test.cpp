@@ -1,8 +1,10 @@
 #include "common/fs_name.h"
+#include "pdf/fonts/truetype.h"
 #include "tests/pdf/pdf_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
 
 namespace tuk::test {
 namespace {
@@ -89,14 +91,91 @@ TEST(PdfFonts, StandardFontObjectLines) {
     EXPECT_NE(bytes.find(
                   "4 0 obj\n<< /Type /Font /Subtype /Type1 /Name /A1F2C3+Arial,Bold /BaseFont /Arial,Bold "
                   "/FirstChar 32 /LastChar 255\n/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding  "
-                  ">>\n >>\nendobj\n"),
+                  ">>\n/FontDescriptor 5 0 R\r/Widths [ 278 333 474 556 "),
               std::string::npos);
-    EXPECT_NE(bytes.find("5 0 obj\n<< /Type /Font /Subtype /Type1 /Name /A1F2C3+Symbol /BaseFont /Symbol "
+    EXPECT_NE(bytes.find("5 0 obj\n<< /Type /FontDescriptor /FontName /Arial,Bold /Flags 32 /FontBBox ["),
+              std::string::npos);
+    EXPECT_NE(bytes.find("6 0 obj\n<< /Type /Font /Subtype /Type1 /Name /A1F2C3+Symbol /BaseFont /Symbol "
                          "/FirstChar 32 /LastChar 255\n >>\nendobj\n"),
               std::string::npos);
     EXPECT_NE(bytes.find(
-                  "<< /Font <<\r/A1F2C3+Arial,Bold 4 0 R /A1F2C3+Symbol 5 0 R >>\r/ProcSet [/PDF /Text]\r>>"),
+                  "<< /Font <<\r/A1F2C3+Arial,Bold 4 0 R /A1F2C3+Symbol 6 0 R >>\r/ProcSet [/PDF /Text]\r>>"),
               std::string::npos);
+}
+
+// The /Widths array (bytes 32-255) and descriptor text of the font object named baseFont.
+struct WrittenFont {
+    std::vector<int> widths;
+    std::string descriptor;
+};
+WrittenFont writtenFont(const std::string& bytes, const std::string& baseFont) {
+    WrittenFont f;
+    const size_t at = bytes.find("/BaseFont /" + baseFont + " ");
+    if (at == std::string::npos) return f;
+    const size_t open = bytes.find("/Widths [", at), close = bytes.find(']', open);
+    std::istringstream list(bytes.substr(open + 9, close - open - 9));
+    for (int w; list >> w;)
+        f.widths.push_back(w);
+    std::smatch m;
+    const std::string tail = bytes.substr(at);
+    if (std::regex_search(tail, m, std::regex("/FontDescriptor (\\d+) 0 R"))) {
+        const size_t d = bytes.find("\n" + m[1].str() + " 0 obj\n");
+        f.descriptor = bytes.substr(d, bytes.find("endobj", d) - d);
+    }
+    return f;
+}
+
+TEST(PdfFonts, StandardFamiliesCarryTheLayoutWidthsAndADescriptor) {
+    const struct {
+        const char* family;
+        int style;
+        const char* baseFont;
+        const char* flags;
+    } cases[] = {
+        {"Arial", 0, "Arial", "/Flags 32 "},         {"Helvetica", 3, "Arial,BoldItalic", "/Flags 96 "},
+        {"Times", 0, "TimesNewRoman", "/Flags 34 "}, {"Times", 1, "TimesNewRoman,Bold", "/Flags 34 "},
+        {"Courier", 0, "CourierNew", "/Flags 33 "},  {"Courier", 1, "CourierNew,Bold", "/Flags 33 "},
+    };
+    std::string everyByte;
+    for (int b = 32; b < 256; ++b)
+        everyByte += static_cast<char>(b);
+    TempDir dir;
+    MemoryDoc doc;
+    doc.w.BeginPage();
+    double y = 20;
+    for (const auto& c : cases) {
+        doc.w.setFONT(c.family, 8, c.style, 0);
+        doc.w.DrawText(10, y += 10, everyByte.substr(0, 100), 1);
+    }
+    const std::string bytes = doc.finish();
+    pdf::pdfWRITER measure; // points
+    for (const auto& c : cases) {
+        const WrittenFont f = writtenFont(bytes, c.baseFont);
+        ASSERT_EQ(f.widths.size(), 224u) << c.baseFont;
+        measure.setFONT(c.family, 1000, c.style, 0);
+        for (int b = 32; b < 256; ++b)
+            EXPECT_EQ(f.widths[static_cast<size_t>(b - 32)],
+                      measure.GetTextWidth(std::string(1, static_cast<char>(b))))
+                << c.baseFont << " byte " << b;
+        EXPECT_NE(f.descriptor.find("/FontName /" + std::string(c.baseFont) + " " + c.flags),
+                  std::string::npos)
+            << f.descriptor;
+        for (const char* key :
+             {"/FontBBox [", "/ItalicAngle ", "/Ascent ", "/Descent ", "/CapHeight ", "/StemV "})
+            EXPECT_NE(f.descriptor.find(key), std::string::npos) << c.baseFont << " " << key;
+    }
+
+    const std::string path = dir.write("standard.pdf", bytes);
+    const auto check = runTool("qpdf --check '" + path + "'");
+    EXPECT_EQ(check.status, 0) << check.output;
+    const auto fonts = runTool("pdffonts '" + path + "'");
+    for (const auto& c : cases)
+        EXPECT_TRUE(std::regex_search(fonts.output, std::regex("\n" + std::string(c.baseFont) +
+                                                               "\\s+Type 1\\s+WinAnsi\\s+no\\s+no\\s+no")))
+            << fonts.output;
+    const auto mupdf = runTool("mutool draw -F txt -o /dev/null '" + path + "'");
+    EXPECT_EQ(mupdf.status, 0) << mupdf.output;
+    EXPECT_EQ(mupdf.output.find("error"), std::string::npos) << mupdf.output;
 }
 
 TEST(PdfFonts, NonWesternCharsetWritesDifferences) {
@@ -134,26 +213,36 @@ TEST(PdfFonts, AddFontEmbedsTheTrueTypeFile) {
     doc.w.DrawText(20, 60, "Times", 1);
     const std::string bytes = doc.finish();
 
-    EXPECT_NE(bytes.find("4 0 obj\n<< /Type /Font /Subtype /TrueType /Name /A1F2C3+myOCRA /BaseFont /"),
-              std::string::npos);
+    EXPECT_TRUE(std::regex_search(
+        bytes,
+        std::regex(
+            "4 0 obj\n<< /Type /Font /Subtype /TrueType /Name /A1F2C3\\+myOCRA /BaseFont /[A-Z]{6}\\+")));
     EXPECT_TRUE(std::regex_search(bytes, std::regex("/FontDescriptor 5 0 R\r/Widths \\[( \\d+){16}\r")));
     EXPECT_TRUE(std::regex_search(
-        bytes, std::regex("5 0 obj\n<< /Type /FontDescriptor /FontName /[^ ]+ /Flags "
+        bytes, std::regex("5 0 obj\n<< /Type /FontDescriptor /FontName /[A-Z]{6}\\+[^ ]+ /Flags "
                           "\\d+ /FontBBox \\[[-0-9 ]+\\] /MissingWidth \\d+ /StemV \\d+ "
-                          "[^\n]* \n/FontFile2 6 0 R >>\nendobj\n6 0 obj\n<<\n"
-                          "/Filter \\[/FlateDecode \\]\n/Length1 \\d+\n/Length \\d+ >>\r")));
+                          "[^\n]* \n/FontFile2 6 0 R >>\nendobj\n")));
+    // The program comes last, cut down to the glyphs drawn: their outlines and widths stay.
+    EXPECT_TRUE(std::regex_search(
+        bytes, std::regex("\n6 0 obj\n<<\n/Filter \\[/FlateDecode \\]\n/Length1 \\d+\n/Length \\d+ >>\r")));
     std::string file;
     for (const auto& s : streamsOf(bytes))
         if (s.dictionary.find("/Length1") != std::string::npos) {
             ASSERT_TRUE(inflateZlib(s.data, file));
         }
-    EXPECT_EQ(file, ocrFontBytes());
+    const std::string whole = ocrFontBytes();
+    EXPECT_LT(file.size(), whole.size() / 2);
+    pdf::TrueTypeFont subset, original;
+    std::string problem;
+    ASSERT_TRUE(pdf::readTrueType(file, 0, subset, problem)) << problem;
+    ASSERT_TRUE(pdf::readTrueType(whole, 0, original, problem)) << problem;
+    EXPECT_EQ(subset.widths, original.widths);
 
     const std::string path = dir.write("ocr.pdf", bytes);
     EXPECT_EQ(runTool("qpdf --check '" + path + "'").status, 0);
     const auto fonts = runTool("pdffonts '" + path + "'");
-    EXPECT_TRUE(
-        std::regex_search(fonts.output, std::regex("\n\\S*OCR\\S*\\s+TrueType\\s+\\S+\\s+yes\\s+no\\s+no")))
+    EXPECT_TRUE(std::regex_search(
+        fonts.output, std::regex("\n[A-Z]{6}\\+\\S*OCR\\S*\\s+TrueType\\s+\\S+\\s+yes\\s+yes\\s+no")))
         << fonts.output;
     EXPECT_TRUE(std::regex_search(fonts.output, std::regex("\nTimesNewRoman\\s+Type 1"))) << fonts.output;
     bool found = false;
