@@ -67,13 +67,14 @@ uint32_t checksum(std::string_view data) {
 constexpr std::string_view kCopied[] = {"name", "OS/2"};
 
 // Offsets of the component glyph numbers of a composite glyph.
-std::vector<uint64_t> componentRefs(const Bytes& f, uint64_t glyph) {
-    std::vector<uint64_t> refs;
+// Walks the components of the composite outline at `glyph`: `visit(offset of its flags, flags)` for each.
+// Returns the offset after the last component.
+template <typename Visit> uint64_t walkComponents(const Bytes& f, uint64_t glyph, Visit visit) {
     uint64_t p = glyph + 10;
     for (;;) {
         const uint16_t flags = f.u16(p);
-        refs.push_back(p + 2);
-        f.u16(p + 2);
+        f.u16(p + 2); // the component's glyph number is there
+        visit(p, flags);
         p += 4 + ((flags & 0x1) ? 4 : 2);
         if (flags & 0x8)
             p += 2;
@@ -81,8 +82,14 @@ std::vector<uint64_t> componentRefs(const Bytes& f, uint64_t glyph) {
             p += 4;
         else if (flags & 0x80)
             p += 8;
-        if (!(flags & 0x20)) break;
+        if (!(flags & 0x20)) return p;
     }
+}
+
+// Offsets of the glyph numbers of a composite outline's components.
+std::vector<uint64_t> componentRefs(const Bytes& f, uint64_t glyph) {
+    std::vector<uint64_t> refs;
+    walkComponents(f, glyph, [&](uint64_t at, uint16_t) { refs.push_back(at + 2); });
     return refs;
 }
 
@@ -104,19 +111,9 @@ std::string withoutInstructions(std::string outline) {
         set16(outline, lengthAt, 0);
         return outline;
     }
-    uint64_t p = 10;
-    for (;;) {
-        const uint16_t flags = g.u16(p);
-        set16(outline, p, flags & ~0x100u); // no instructions follow the components
-        p += 4 + ((flags & 0x1) ? 4 : 2);
-        if (flags & 0x8)
-            p += 2;
-        else if (flags & 0x40)
-            p += 4;
-        else if (flags & 0x80)
-            p += 8;
-        if (!(flags & 0x20)) break;
-    }
+    // No instructions follow the components.
+    const uint64_t p =
+        walkComponents(g, 0, [&](uint64_t at, uint16_t flags) { set16(outline, at, flags & ~0x100u); });
     g.slice(0, p);
     outline.resize(p);
     return outline;
