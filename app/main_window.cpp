@@ -13,6 +13,7 @@
 #include "status_bar.h"
 #include "tab_strip.h"
 #include "twips.h"
+#include "window_foot.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -84,6 +85,10 @@ MainWindow::~MainWindow() {
     delete client_;
     client_ = nullptr;
     views_ = nullptr;
+    delete statusBar(); // the foot with the status bar and the date picker
+    sBAR_ = nullptr;
+    dtpDATA_ = nullptr;
+    pBAR_ = nullptr;
 }
 
 QAction* MainWindow::action(const char* name) const {
@@ -220,7 +225,7 @@ void MainWindow::buildViews() {
     txtINI_->setReadOnly(true);
     picINI_->hide();
 
-    sBAR_ = new StatusBar(client);
+    sBAR_ = new StatusBar(this);
     dtpDATA_ = new QDateTimeEdit(QDateTime::currentDateTime(), sBAR_);
     dtpDATA_->setObjectName("dtpDATA");
     dtpDATA_->setDisplayFormat("dd/MM/yyyy");
@@ -233,7 +238,7 @@ void MainWindow::buildViews() {
         part->installEventFilter(this); // the text part takes its own mouse presses
     sBAR_->placeInPanel(9, dtpDATA_);
 
-    pBAR_ = new MyProgressBar(client);
+    pBAR_ = new MyProgressBar(this);
     pBAR_->setObjectName("pBAR");
     pBAR_->setBarForeColor(QColor(255, 128, 0));
     QFont barFont({"Segoe UI", "DejaVu Sans"});
@@ -241,6 +246,8 @@ void MainWindow::buildViews() {
     pBAR_->setTextFont(barFont);
     pBAR_->setBarBorderStyle(0);
     pBAR_->setBarShowPercent(false);
+    // Under the client area and the preview alike, across the whole window.
+    setStatusBar(new WindowFoot(sBAR_, pBAR_, px(75), this));
 
     lblUSR_ = new QLabel(client);
     lblUSR_->setObjectName("lblUSR");

@@ -129,13 +129,10 @@ void MainWindow::layoutWindow() {
     const int w = client_->width(), h = client_->height();
     const int toolbarHeight = bBAR_->sizeHint().height();
     bBAR_->setGeometry(0, 0, w, toolbarHeight);
-    const int barHeight = px(75);
-    pBAR_->setGeometry(0, h - barHeight, w, barHeight);
-    const int statusHeight = sBAR_->sizeHint().height();
-    sBAR_->setGeometry(0, h - barHeight - statusHeight, w, statusHeight);
 
+    // The status and progress bars lie in the window's foot, below this area.
     const int tabWidth = w - 2 * m;
-    const int tabHeight = h - (toolbarHeight + statusHeight + barHeight + 2 * m);
+    const int tabHeight = h - (toolbarHeight + 2 * m);
     if (tabWidth > 0 && tabHeight > 0) tGEN_->setGeometry(m, toolbarHeight + m, tabWidth, tabHeight);
     const QRect inner = tGEN_->clientRect().adjusted(m, m, -m, -m);
     if (inner.width() > 0 && inner.height() > 0) {

@@ -92,8 +92,13 @@ bool RecipientModel::headerClicked(int column) {
 QVariant RecipientModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     if (!index.isValid() || row < 0 || static_cast<size_t>(row) >= model_.recipients.size()) return {};
-    if (role == Qt::DisplayRole) return qs(model_.recipients[row].column(index.column()));
-    return {};
+    if (role != Qt::DisplayRole) return {};
+    // The readers keep the blanks that pad fixed-width fields; shown, they would only widen the fitted
+    // columns.
+    QString text = qs(model_.recipients[row].column(index.column()));
+    while (text.endsWith(' '))
+        text.chop(1);
+    return text;
 }
 
 QVariant RecipientModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -103,7 +103,8 @@ void PromemoriaComposer::row(pdf::pdfWRITER& writer, size_t index, bool processe
 
 bool PromemoriaComposer::csvIncludes(size_t recipient) const {
     if (!ctx_.vSEL) return true;
-    return recipient < printed_.size() && printed_[recipient];
+    const size_t document = model_.recipientDocument(recipient); // a sort may have moved the row
+    return document < printed_.size() && printed_[document];
 }
 
 RunResult pdfStampaPS(Context& ctx, const Model& model, bool autoDIR) {

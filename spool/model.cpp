@@ -119,6 +119,12 @@ Recipient* Model::documentRecipient(size_t n) {
     return const_cast<Recipient*>(std::as_const(*this).documentRecipient(n));
 }
 
+size_t Model::recipientDocument(size_t row) const {
+    return recipientDocuments_.size() == recipients.size() && row < recipientDocuments_.size()
+               ? recipientDocuments_[row]
+               : row;
+}
+
 void Model::reorderRecipients(const std::vector<size_t>& order) {
     if (recipientDocuments_.size() != recipients.size()) {
         recipientDocuments_.resize(recipients.size());

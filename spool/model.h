@@ -156,6 +156,8 @@ public:
     // The recipient row made for list document `n` (0-based), wherever a sort has moved it; null when none.
     const Recipient* documentRecipient(size_t n) const;
     Recipient* documentRecipient(size_t n);
+    // The list document (0-based) recipient row `row` was made for: its own position until a sort moves it.
+    size_t recipientDocument(size_t row) const;
     // Puts the recipient rows in a new order: `order` holds, for each new position, the old one.
     void reorderRecipients(const std::vector<size_t>& order);
     // Empties the recipient table (and forgets its order).

@@ -13,12 +13,14 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -351,18 +353,35 @@ private slots:
 
     void panelOneTakesTheWidthTheOthersLeave_data() {
         QTest::addColumn<int>("width");
-        QTest::newRow("1140 px") << 1140;
-        QTest::newRow("1400 px") << 1400;
-        QTest::newRow("1920 px") << 1920;
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("1140 px") << 1140 << false;
+        QTest::newRow("1400 px") << 1400 << false;
+        QTest::newRow("1920 px") << 1920 << false;
+        QTest::newRow("1140 px, preview open") << 1140 << true;
+        QTest::newRow("1600 px, preview open") << 1600 << true;
     }
     void panelOneTakesTheWidthTheOthersLeave() {
         QFETCH(int, width);
+        QFETCH(bool, preview);
         WindowFixture f;
         QVERIFY(f.start());
         ui::MainWindow& w = *f.window;
         w.resize(width, 700);
+        if (preview) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.findChild<QAction*>("vPREVIEW")->trigger();
+            // The bars run under the pane too, across the whole window.
+            auto* pane = w.findChild<QDockWidget*>("picPREVIEW");
+            QTRY_VERIFY(pane->isVisible() && pane->width() > 0);
+            QTRY_VERIFY(pane->geometry().bottom() < w.statusBar()->geometry().top());
+        }
         ui::StatusBar* bar = w.statusPanels();
-        QTRY_COMPARE(bar->width(), w.centralWidget()->width());
+        QTRY_COMPARE(bar->width(), w.width());
+        QCOMPARE(bar->mapTo(&w, QPoint(0, 0)).x(), 0);
+        QCOMPARE(w.pBAR()->width(), w.width());
+        QCOMPARE(w.pBAR()->mapTo(&w, QPoint(0, 0)).y() + w.pBAR()->height(), w.height());
+        QCOMPARE(bar->mapTo(&w, QPoint(0, bar->height())).y(), w.pBAR()->mapTo(&w, QPoint(0, 0)).y());
         const QString text = "lavoro terminato - 24758 PDF in 14,13 secondi (1752,12 pdf/sec)";
         w.context().setStatusText(1, text.toStdString());
         w.context().setStatusText(2, "24.758");

@@ -1,7 +1,7 @@
 // Not a test: walks the window at a given size with the preview open, over every kind, and prints what the
-// operator could not see (a list scrolled sideways, a status panel's text cut, the search panel past the
-// window's edge); it saves a picture of the screen at each step into the folder given.
-// Run on a display large enough: xvfb-run -s "-screen 0 1700x1100x24" app_walk OUT 1140 623
+// operator could not see (a list scrolled sideways, recipient columns past the table's edge, a status panel's
+// text cut, the search panel past the window's edge); it saves a picture of the screen at each step into the
+// folder given. Run on a display large enough: xvfb-run -s "-screen 0 1700x1100x24" app_walk OUT 1140 623
 
 #include "list_views.h"
 #include "preview_pane.h"
@@ -43,13 +43,19 @@ void checkPanels(ui::MainWindow& w, const QString& where) {
     }
 }
 
-void checkView(QTreeView* view, const QString& where) {
+// `whole`: every column must fit the view (the row list's line text may run past its right edge).
+void checkView(QTreeView* view, const QString& where, bool whole) {
     if (!view->isVisible()) return;
     if (view->horizontalScrollBar()->value() != 0)
         report(where, QString("%1 scrolled sideways by %2 px")
                           .arg(view->objectName())
                           .arg(view->horizontalScrollBar()->value()));
     QHeaderView* header = view->header();
+    if (whole && header->length() > view->viewport()->width())
+        report(where, QString("%1 needs %2 px for its columns, has %3")
+                          .arg(view->objectName())
+                          .arg(header->length())
+                          .arg(view->viewport()->width()));
     QStringList columns;
     for (int c = 0; c < header->count(); ++c)
         columns << QString("%1:%2").arg(c).arg(header->sectionSize(c));
@@ -98,7 +104,7 @@ int main(int argc, char** argv) {
         shown.wait(5000);
         QTest::qWait(300);
         checkPanels(w, where);
-        checkView(list, where + " after a click");
+        checkView(list, where + " after a click", false);
         w.action("fFIND")->trigger();
         QWidget* panel = w.searchPanel();
         const QRect client = w.centralWidget()->rect();
@@ -113,7 +119,7 @@ int main(int argc, char** argv) {
         w.screen()->grabWindow(0).copy(w.frameGeometry()).save(picture + ".png");
         w.selectTab(1);
         QTest::qWait(200);
-        checkView(w.views()->lvwDATA(), where + " recipients");
+        checkView(w.views()->lvwDATA(), where + " recipients", true);
         w.screen()->grabWindow(0).copy(w.frameGeometry()).save(picture + "_recipients.png");
     }
     std::printf("%d problem(s)\n", problems);

@@ -1,6 +1,7 @@
 #include "common/text.h"
 #include "compose/composer_ps.h"
 #include "compose/per_run_fixture.h"
+#include "spool/list_ops.h"
 #include "spool/readers.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,21 @@ TEST_F(PromemoriaRun, SelectionLeavesOutRowsAndDocumentsAndTheirCsvLines) {
     EXPECT_EQ(r.pdfFiles.at(0), outFolder() + "PS_sollecitips1_20260305142501_2.pdf");
     EXPECT_EQ(split(dir.read("out/PS_sollecitips1_20260305142501_2.csv"), "\r\n").size(), 4u);
     EXPECT_EQ(split(csv(), "\r\n").size(), 3u);
+}
+
+TEST_F(PromemoriaRun, SelectedCsvFollowsTheDocumentsWhateverTheTableOrder) {
+    add("000001", {"UNO A"}, 1);
+    add("000002", {"DUE A"}, 2);
+    add("000003", {"TRE A"}, 3);
+    for (size_t row = 0; row <= 2; ++row) // document 1 unticked whole
+        model.setRowTicked(row, false);
+    RecipientSort sort;
+    sort.click(model, 0); // descending: 000003, 000002, 000001
+
+    RunResult r = pdfStampaPS(ctx, model, true);
+    EXPECT_EQ(r.pdfCount, 2);
+    EXPECT_EQ(csv(), "000003;CLIENTE 000003;VIA ROMA 1;37121;VERONA;VR;\r\n"
+                     "000002;CLIENTE 000002;VIA ROMA 1;37121;VERONA;VR;\r\n");
 }
 
 TEST_F(PromemoriaRun, ASpoolReadByTheReaderKeepsItsTwoSpacings) {

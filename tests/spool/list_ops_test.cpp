@@ -132,6 +132,10 @@ TEST(RecipientSort, EachDocumentKeepsItsRecipientRow) {
     EXPECT_EQ(m.documentRecipient(0)->name, "BIANCHI");
     EXPECT_EQ(m.documentRecipient(2)->name, "ANDREA");
     EXPECT_EQ(m.documentRecipient(3), nullptr);
+    // And back: the document each table row was made for.
+    EXPECT_EQ(m.recipientDocument(0), 1u); // VERDI
+    EXPECT_EQ(m.recipientDocument(1), 0u); // BIANCHI
+    EXPECT_EQ(m.recipientDocument(2), 2u); // ANDREA
     m.clearRecipients();
     EXPECT_EQ(m.documentRecipient(0), nullptr);
 }
