@@ -48,12 +48,19 @@ ListViews::ListViews(QWidget* parent, Model& model)
     lstSRC_->setAlternatingRowColors(true);
     lvwDATA_->setAlternatingRowColors(true);
     lvwDATA_->header()->setSectionsClickable(true);
+    // The arrow is shown only once a column is sorted: shown, the header keeps room for it in every column,
+    // and the fitted table grows wider than the list beside the preview.
     lvwDATA_->header()->setSortIndicator(-1, Qt::DescendingOrder);
-    lvwDATA_->header()->setSortIndicatorShown(true);
+    lvwDATA_->header()->setSortIndicatorShown(false);
     connect(lvwDATA_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (!recipients_.headerClicked(column)) return;
-        lvwDATA_->header()->setSortIndicator(column, recipients_.descending() ? Qt::DescendingOrder
-                                                                              : Qt::AscendingOrder);
+        QHeaderView* header = lvwDATA_->header();
+        const bool first = !header->isSortIndicatorShown();
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(column, recipients_.descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+        // The sorted column makes room for its arrow; the others keep their widths.
+        if (first || header->sectionSize(column) < header->sectionSizeHint(column))
+            lvwDATA_->resizeColumnToContents(column);
     });
 }
 
@@ -77,6 +84,7 @@ void ListViews::refresh() {
     tree_.refresh();
     recipients_.refresh();
     lvwDATA_->header()->setSortIndicator(-1, Qt::DescendingOrder); // the new table is in load order
+    lvwDATA_->header()->setSortIndicatorShown(false);
 }
 
 void ListViews::fitColumnsWhenShown(QTreeView* view) {

@@ -691,7 +691,11 @@ private slots:
         };
         const QPoint at(header->sectionViewportPosition(cap) + header->sectionSize(cap) / 2,
                         header->height() / 2);
+        QVERIFY(!header->isSortIndicatorShown()); // no room kept for an arrow while nothing is sorted
+        const int unsortedWidth = header->sectionSize(cap);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(header->isSortIndicatorShown());
+        QVERIFY(header->sectionSize(cap) > unsortedWidth); // the sorted column makes room for its arrow
         QStringList sorted = column();
         QStringList expected = sorted;
         std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
@@ -710,6 +714,7 @@ private slots:
         l.f.op.files.push_back({l.f.spool(Layout::SA, "solleciti2.spl", 4)});
         w.action("saLOAD")->trigger();
         QCOMPARE(header->sortIndicatorSection(), -1);
+        QVERIFY(!header->isSortIndicatorShown());
     }
 
     void doEverythingWritesThePdfFiles_data() {
