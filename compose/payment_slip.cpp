@@ -48,7 +48,7 @@ constexpr Placement kPlacements[] = {
     {127,   158.5, 11, Field::Type,          15.8},  // slip: document type
     {138,   158.5, 11, Field::Holder1,       145},   // slip: account holder
     {142,   158.5, 11, Field::Holder2,       145},
-    {201,   50,    11, Field::AccountLine,   0},     // code line: account and type
+    {201,   50.4,  11, Field::AccountLine,   0},     // code line: account and type, 40 cells up (2.54 mm)
     {151,   273,   10, Field::Address1,      108.5}, // receipt: payer
     {155,   273,   10, Field::Address2,      108.5},
     {159,   273,   10, Field::Address3,      108.5},
@@ -63,8 +63,8 @@ constexpr Placement kPlacements[] = {
     {160.5, 70,    10, Field::InvoiceNumber, 56.5},  // slip: reason for payment
     {164.5, 70,    10, Field::InvoiceDate,   56.5},
     {168.5, 70,    10, Field::InvoiceAmount, 56.5},
-    {201,   86,    11, Field::AmountCode,    0},     // code line: amount
-    {201,   152,   11, Field::PaymentCode,   0},     // code line: payment code
+    {201,   85.96, 11, Field::AmountCode,    0},     // code line: amount, 26 cells up
+    {201,   152,   11, Field::PaymentCode,   0},     // code line: payment code, where the line starts
     {151,   158.5, 11, Field::PaymentDigits, 47},    // slip: the 18-digit payment code
     {181,   93,    8,  Field::Words1,        79.5},  // slip: amount in words
     {188.5, 93,    8,  Field::Words2,        79.5},

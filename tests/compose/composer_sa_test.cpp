@@ -112,7 +112,7 @@ TEST_F(SollecitiRun, EachDocumentGivesItsLetterPageAndThenItsSlip) {
         EXPECT_TRUE(test::upwardTextAt(slip, "37121 VERONA VR", 154.5, 109.5));
         EXPECT_TRUE(test::upwardTextAt(slip, s.doc.amount, 121.5, 63));
         EXPECT_TRUE(test::upwardTextAt(slip, s.invoiceAmount, 168.5, 70));
-        EXPECT_TRUE(test::upwardTextAt(slip, s.amountCode, 201, 86));
+        EXPECT_TRUE(test::upwardTextAt(slip, s.amountCode, 201, 85.96));
         EXPECT_TRUE(test::upwardTextAt(slip, s.doc.paymentCode(), 201, 152));
         EXPECT_TRUE(test::upwardTextAt(slip, s.doc.paymentCode().substr(1, 18), 151, 158.5));
     }
@@ -245,7 +245,7 @@ TEST_F(SollecitiRun, ASlipNeverShowsAFigureOtherThanTheLetters) {
     ASSERT_EQ(pages.size(), 6u);
     // The amount that fits: boxes, words and code line as always.
     EXPECT_TRUE(test::upwardTextAt(pages[1], "1.234,56", 121.5, 63));
-    EXPECT_TRUE(test::upwardTextAt(pages[1], "00001234+56>", 201, 86));
+    EXPECT_TRUE(test::upwardTextAt(pages[1], "00001234+56>", 201, 85.96));
     EXPECT_NE(test::pageText(pages[1]).find("milleduecentotrentaquattro/56"), std::string::npos);
     // The others: the letter keeps its figure, the slip leaves the amount blank for the payer, and the
     // code line keeps its payment code and account with no amount field between them.
@@ -257,7 +257,7 @@ TEST_F(SollecitiRun, ASlipNeverShowsAFigureOtherThanTheLetters) {
         for (const char* figure : {"234.567.890", "123.456.789", "+12>", "+00>", "milioni"})
             EXPECT_EQ(slip.find(figure), std::string::npos) << figure;
         EXPECT_TRUE(test::upwardTextAt(pages[letter + 1], "<0000000000" + code + "69>", 201, 152));
-        EXPECT_TRUE(test::upwardTextAt(pages[letter + 1], "40506070<  896>", 201, 50));
+        EXPECT_TRUE(test::upwardTextAt(pages[letter + 1], "40506070<  896>", 201, 50.4));
         EXPECT_TRUE(test::upwardTextAt(pages[letter + 1], "1.234,56", 168.5, 70)); // the invoice row's own
     }
     // Each such letter is named wherever adapted letters are.
@@ -351,7 +351,7 @@ TEST_F(SollecitiRun, ASpoolReadByTheReaderFillsTheSlipFromItsRows) {
         EXPECT_TRUE(test::upwardTextAt(pages[page], "20/02/23", 164.5, 70));
         EXPECT_TRUE(test::upwardTextAt(pages[page], "56,00", 168.5, 70));
         EXPECT_TRUE(test::upwardTextAt(pages[page], "1.290,56", 121.5, 63));
-        EXPECT_TRUE(test::upwardTextAt(pages[page], "00001290+56>", 201, 86));
+        EXPECT_TRUE(test::upwardTextAt(pages[page], "00001290+56>", 201, 85.96));
         EXPECT_TRUE(test::upwardTextAt(pages[page], payment, 201, 152));
         EXPECT_TRUE(test::upwardTextAt(pages[page], payment.substr(1, 18), 151, 158.5));
     }

@@ -7,6 +7,7 @@
 #include "pdf/writer.h"
 #include "spool/asc_columns.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -295,6 +296,23 @@ TEST_F(SlipPage, CodeLineAndPaymentCodeAreTenCharactersPerInch) {
     EXPECT_GT(type[0].box.top, 10);
 }
 
+TEST(SlipFields, TheCodeLinesFieldsStandOnOnePitchOfTenCharactersAnInch) {
+    // Postal readers read the line on a fixed pitch: every field starts whole cells from the line's start.
+    const SlipData data;
+    double start = 0;
+    std::vector<double> codeLine;
+    for (const SlipField& f : slipFields(SlipForm{}, data)) {
+        if (f.x != 201) continue;
+        codeLine.push_back(f.y);
+        start = std::max(start, f.y);
+    }
+    ASSERT_EQ(codeLine.size(), 3u);
+    for (const double y : codeLine) {
+        const double cells = (start - y) / 2.54;
+        EXPECT_NEAR(cells, std::round(cells), 1e-9) << y;
+    }
+}
+
 TEST_F(SlipPage, PaymentCodeEndsBeforeThePayerLines) {
     longestData();
     compose();
@@ -423,7 +441,7 @@ TEST_F(SlipPage, EveryFieldRunsUpThePageFromItsPlaceOnTheSlip) {
         {127, 158.5, "TD896"},
         {138, 158.5, holder1},
         {142, 158.5, holder2},
-        {201, 50, "40506070<  896>"},
+        {201, 50.4, "40506070<  896>"},
         {151, 273, "ROSSI MARIO SRL"},
         {155, 273, "VIA ROMA 1"},
         {159, 273, "37121 VERONA VR"},
@@ -438,7 +456,7 @@ TEST_F(SlipPage, EveryFieldRunsUpThePageFromItsPlaceOnTheSlip) {
         {160.5, 70, "2024/00123"},
         {164.5, 70, "15/01/24"},
         {168.5, 70, "987,65"},
-        {201, 86, "00001234+56>"},
+        {201, 85.96, "00001234+56>"},
         {201, 152, "<000000000001234569>"},
         {151, 158.5, "000000000001234569"},
     };
