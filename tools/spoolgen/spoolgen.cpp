@@ -41,7 +41,8 @@ constexpr std::array<const char*, 4> kAgents = {"7A BIANCHI LUCA", "12 VERDI ANN
 // Every letter of Windows-1252, as UTF-8 text.
 constexpr std::string_view kLetters =
     "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿŠšŽžŒœŸƒªº";
-constexpr long long kMostCents = 99999999999; // 999.999.999,99
+constexpr long long kMostCents = 99999999999;     // 999.999.999,99
+constexpr long long kBillionCents = 123456789012; // 1.234.567.890,12
 
 class Writer {
 public:
@@ -321,7 +322,8 @@ void writeSolleciti(Writer& w) {
         int items = w.extreme() ? 20 : w.pick(25) == 0 ? 20 : w.range(1, 12);
         long long total = 0;
         for (int i = 0; i < items; ++i) {
-            long long c = w.cents();
+            // Extreme data: every third reminder opens with an invoice in the billions.
+            long long c = w.extreme() && docs % 3 == 0 && i == 0 ? kBillionCents : w.cents();
             total += c;
             // Number in columns 11-20 and date in 26-33 of the printed line, as the payment slip cuts them.
             std::string number = "2023/" + formatZeros(w.range(1, 99999), 5);

@@ -19,7 +19,8 @@ struct Options {
     long long minLines = 0; // when above 0: write whole documents until at least this many lines
     bool padDiffide = true; // DIFFIDE lines padded with blanks to 132 columns (else cut after the text)
     // Data at the limits of the layouts: 40-character names and streets holding every Windows-1252 letter,
-    // 45 or more invoices (DIFFIDE: on a page of 30), PREAVVISI localities, amounts up to 999.999.999,99.
+    // 45 or more invoices (DIFFIDE: on a page of 30), PREAVVISI localities, amounts up to 999.999.999,99
+    // (SOLLECITI: every third reminder opens with an invoice in the billions).
     bool extreme = false;
 };
 
