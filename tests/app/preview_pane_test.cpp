@@ -31,7 +31,7 @@ bool selectRow(ui::MainWindow& w, size_t row) {
     QSignalSpy spy(pane, &ui::PreviewPane::shown);
     QTreeView* lst = w.views()->lstSRC();
     lst->setCurrentIndex(w.views()->rows().index(static_cast<int>(row), 1));
-    return !spy.isEmpty() || spy.wait(10000);
+    return !spy.isEmpty() || spy.wait(60000); // long: other tests may hold both cores
 }
 
 int anteprimaLines(const QString& log) {
@@ -118,7 +118,7 @@ private slots:
         QSignalSpy spy(pane, &ui::PreviewPane::shown);
         w.model().setRowText(edited, "ZZQQ EDITATO");
         w.views()->rows().rowsChanged(edited, edited);
-        QVERIFY(spy.wait(10000));
+        QVERIFY(spy.wait(60000));
         bool found = false;
         for (int p = 0; p < pane->document()->pageCount(); ++p)
             found = found || pane->document()->getAllText(p).text().contains("ZZQQ");

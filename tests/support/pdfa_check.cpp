@@ -24,10 +24,13 @@ std::string quoted(const std::string& coreName) {
 
 // The validator's standard output, with its log (standard error) too when withLog.
 std::string validatorOutput(const std::string& pdfPath, bool withLog) {
-    // A UTF-8 locale, so that Java opens names with accents.
-    const std::string command = std::string("LC_ALL=C.UTF-8 java -Djava.awt.headless=true -cp ") +
-                                kClassPath + " org.apache.pdfbox.preflight.Validator_A1b " + quoted(pdfPath) +
-                                (withLog ? " 2>&1" : " 2>/dev/null");
+    // A UTF-8 locale, so that Java opens names with accents; one processor and the quick compiler, so that a
+    // short run starts fast and leaves the other tests their share of the machine.
+    const std::string command =
+        std::string("LC_ALL=C.UTF-8 java -Djava.awt.headless=true -XX:+UseSerialGC -XX:TieredStopAtLevel=1 "
+                    "-XX:ActiveProcessorCount=1 -cp ") +
+        kClassPath + " org.apache.pdfbox.preflight.Validator_A1b " + quoted(pdfPath) +
+        (withLog ? " 2>&1" : " 2>/dev/null");
     std::string out;
     std::FILE* p = ::popen(command.c_str(), "r");
     if (!p) return out;
