@@ -230,8 +230,8 @@ void MainWindow::buildViews() {
     dtpDATA_->setObjectName("dtpDATA");
     dtpDATA_->setDisplayFormat("dd/MM/yyyy");
     dtpDATA_->setCalendarPopup(true);
-    dtpDATA_->setFocusPolicy(
-        Qt::StrongFocus); // focus by a click or Tab only, never handed on by a hidden list
+    // Focus by a click or Tab only, never handed on by a hidden list.
+    dtpDATA_->setFocusPolicy(Qt::StrongFocus);
     dtpDATA_->setToolTip(sBAR_->panel(9)->toolTip());
     dtpDATA_->installEventFilter(this);
     for (QWidget* part : dtpDATA_->findChildren<QWidget*>())

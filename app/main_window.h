@@ -163,6 +163,9 @@ private:
     // Status panel 7 shows no mode word: its design text or nothing.
     bool nothingLoaded();
 
+    // A command that runs a reader or composer: one at a time (refused while another runs), through
+    // `guarded`.
+    void runCommand(const std::function<void()>& work);
     void runLoad(Kind kind, bool pdfMAKE, bool resetFirst);
     void beginRun();
     void endRun();

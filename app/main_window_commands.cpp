@@ -247,10 +247,15 @@ private:
     bool first_;
 };
 
-void MainWindow::runLoad(Kind kind, bool pdfMAKE, bool resetFirst) {
+void MainWindow::runCommand(const std::function<void()>& work) {
     guarded([&] {
         RunGuard guard(*this);
-        if (guard.refused()) return;
+        if (!guard.refused()) work();
+    });
+}
+
+void MainWindow::runLoad(Kind kind, bool pdfMAKE, bool resetFirst) {
+    runCommand([&] {
         // The reader resets the commands and lists once a file is chosen; cancelled, it leaves them as they
         // are.
         const LoadResult result = spoolLoad(*ctx_, model_, spoolKind(kind), true, pdfMAKE,
@@ -267,9 +272,7 @@ void MainWindow::runLoad(Kind kind, bool pdfMAKE, bool resetFirst) {
 }
 
 void MainWindow::runLegacy(Kind kind) {
-    guarded([&] {
-        RunGuard guard(*this);
-        if (guard.refused()) return;
+    runCommand([&] {
         const SpoolKind legacy = kind == Kind::PS ? SpoolKind::PS_ASC : SpoolKind::SA_ASC;
         const LoadResult result = spoolLoad(*ctx_, model_, legacy, true, true,
                                             [this, kind](bool autoDIR) { compose(kind, autoDIR); });
@@ -280,20 +283,14 @@ void MainWindow::runLegacy(Kind kind) {
 }
 
 void MainWindow::runNewNotice() {
-    guarded([&] {
-        RunGuard guard(*this);
-        if (guard.refused()) return;
+    runCommand([&] {
         const LoadResult result = spoolNewPR(*ctx_, model_);
         afterLoad(result.showTree);
     });
 }
 
 void MainWindow::runExport(Kind kind) {
-    guarded([&] {
-        RunGuard guard(*this);
-        if (guard.refused()) return;
-        compose(kind, false);
-    });
+    runCommand([&] { compose(kind, false); });
 }
 
 void MainWindow::afterLoad(bool showTree) {

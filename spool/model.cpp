@@ -110,9 +110,7 @@ const Recipient* Model::documentRecipient(size_t n) const {
     // A table refilled after a sort without clearRecipients is taken in the readers' order.
     if (recipientDocuments_.size() != recipients.size())
         return n < recipients.size() ? &recipients[n] : nullptr;
-    for (size_t i = 0; i < recipientDocuments_.size(); ++i)
-        if (recipientDocuments_[i] == n) return &recipients[i];
-    return nullptr;
+    return n < documentRecipients_.size() ? &recipients[documentRecipients_[n]] : nullptr;
 }
 
 Recipient* Model::documentRecipient(size_t n) {
@@ -141,11 +139,16 @@ void Model::reorderRecipients(const std::vector<size_t>& order) {
     }
     recipients = std::move(rows);
     recipientDocuments_ = std::move(documents);
+    // The inverse, so a run finds each letter's row at once.
+    documentRecipients_.assign(recipientDocuments_.size(), 0);
+    for (size_t row = 0; row < recipientDocuments_.size(); ++row)
+        documentRecipients_[recipientDocuments_[row]] = static_cast<uint32_t>(row);
 }
 
 void Model::clearRecipients() {
     recipients.clear();
     recipientDocuments_.clear();
+    documentRecipients_.clear();
 }
 
 size_t Model::memoryBytes() const {

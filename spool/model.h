@@ -204,6 +204,7 @@ private:
 
     // For each recipient row, the position the readers gave it; empty while the table keeps that order.
     std::vector<uint32_t> recipientDocuments_;
+    std::vector<uint32_t> documentRecipients_; // the inverse: for each document, its recipient row
 
     ChunkedVector<TreeNode> nodes_;
     std::vector<uint32_t> documentNodes_;
