@@ -79,6 +79,11 @@ void ListViews::clearRowsAndNodes() {
     tree_.refresh();
 }
 
+void ListViews::setDetached(bool detached) {
+    rows_.detached = tree_.detached = recipients_.detached = detached;
+    if (detached) refresh();
+}
+
 void ListViews::refresh() {
     rows_.refresh();
     tree_.refresh();

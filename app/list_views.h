@@ -30,6 +30,9 @@ public:
     void setRefusedAction(const std::function<void()>& refused);
     // Empties lstSRC and tvwSRC.
     void clearRowsAndNodes();
+    // Detached, the three lists show nothing and never read the model, which a load refills on another
+    // thread; attached again, `refresh` shows what it holds.
+    void setDetached(bool detached);
     // Shows what the model now holds.
     void refresh();
     // The column fit of the list-view helpers: every column wider than 1 twip fits header and contents.

@@ -60,6 +60,7 @@ MainWindow::MainWindow(const QString& appPath, const QString& commandLine, QWidg
     base.setPointSizeF(9.75);
     setFont(base);
     exitAction_ = [](int code) { QCoreApplication::exit(code); };
+    guiThread_ = std::this_thread::get_id();
 
     client_ = new ClientArea(this);
     client_->setObjectName("rMAIN_client");
@@ -306,20 +307,17 @@ void MainWindow::buildPanels() {
 }
 
 void MainWindow::wireCommands() {
-    struct KindActions {
-        Kind kind;
-        const char *load, *exp, *run;
-    };
-    for (const KindActions& k : {KindActions{Kind::PS, "psLOAD", "psEXPORT", "psRUN"},
-                                 {Kind::SA, "saLOAD", "saEXPORT", "saRUN"},
-                                 {Kind::DI, "daLOAD", "daEXPORT", "daRUN"},
-                                 {Kind::NE, "neLOAD", "neEXPORT", "neRUN"},
-                                 {Kind::PR, "prLOAD", "prEXPORT", "prRUN"}}) {
-        const Kind kind = k.kind;
-        const int button = static_cast<int>(kind) + 1;
-        connect(action(k.load), &QAction::triggered, this, [this, kind] { runLoad(kind, false, true); });
-        connect(action(k.exp), &QAction::triggered, this, [this, kind] { runExport(kind); });
-        connect(action(k.run), &QAction::triggered, this, [this, kind] { runLoad(kind, true, true); });
+    for (int i = 0; i < kKinds; ++i) {
+        const KindRow& k = kindRows()[static_cast<size_t>(i)];
+        const SpoolKind kind = k.kind;
+        const int button = i + 1;
+        const std::string prefix = k.commandPrefix;
+        connect(action((prefix + "LOAD").c_str()), &QAction::triggered, this,
+                [this, kind] { runLoad(kind, false, true); });
+        connect(action((prefix + "EXPORT").c_str()), &QAction::triggered, this,
+                [this, kind] { runExport(kind); });
+        connect(action((prefix + "RUN").c_str()), &QAction::triggered, this,
+                [this, kind] { runLoad(kind, true, true); });
         connect(toolButton(button), &QToolButton::clicked, this,
                 [this, kind] { runLoad(kind, true, false); });
         connect(dropItem(button, 1), &QAction::triggered, this, [this, kind] { runLoad(kind, false, true); });
@@ -327,8 +325,8 @@ void MainWindow::wireCommands() {
     }
     connect(action("prNEW"), &QAction::triggered, this, &MainWindow::runNewNotice);
     connect(dropItem(5, 3), &QAction::triggered, this, &MainWindow::runNewNotice);
-    connect(action("ascPS"), &QAction::triggered, this, [this] { runLegacy(Kind::PS); });
-    connect(action("ascSA"), &QAction::triggered, this, [this] { runLegacy(Kind::SA); });
+    connect(action("ascPS"), &QAction::triggered, this, [this] { runLegacy(SpoolKind::PS_ASC); });
+    connect(action("ascSA"), &QAction::triggered, this, [this] { runLegacy(SpoolKind::SA_ASC); });
 
     // The selection and the folder check steer the run: they keep their state while it goes on.
     for (const char* name : {"vSEL", "bBRWS"}) {
@@ -356,7 +354,7 @@ void MainWindow::wireCommands() {
 
     connect(tGEN_, &TabStrip::tabClicked, this, &MainWindow::tabChanged);
     connect(tGEN_, &TabStrip::rightButtonReleased, this, [this] {
-        if (ctx_->appMODE == 4) swapDiffideViews();
+        if (showsTree()) swapDiffideViews();
     });
     connect(sBAR_, &StatusBar::panelClicked, this, [this](int panel) {
         if (panel == 1) ctx_->endSHOW = ctx_->endSHOW == "*19*" ? "0" : "*19*";

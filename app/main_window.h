@@ -5,6 +5,8 @@
 #include "common/format.h"
 #include "common/operator.h"
 #include "config/context.h"
+#include "service/kinds.h"
+#include "service/load.h"
 #include "spool/list_ops.h"
 #include "spool/model.h"
 
@@ -20,9 +22,12 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace tuk::ui {
 
@@ -35,9 +40,8 @@ class CellEditor;
 class ListViews;
 class ClientArea;
 
-// The five kinds in toolbar order.
-enum class Kind { PS = 0, SA = 1, DI = 2, NE = 3, PR = 4 };
-inline constexpr int kKinds = 5;
+// The current kinds, in the order of the menus and the toolbar.
+inline constexpr int kKinds = kCurrentKinds;
 
 // Said by the date picker's tool tip and after status panel 1 while the documents' date is not today.
 inline constexpr const char* kDateNotTodayNote = "data dei documenti diversa da oggi";
@@ -166,7 +170,20 @@ private:
     // A command that runs a reader or composer: one at a time (refused while another runs), through
     // `guarded`.
     void runCommand(const std::function<void()>& work);
-    void runLoad(Kind kind, bool pdfMAKE, bool resetFirst);
+    void runLoad(SpoolKind kind, bool pdfMAKE, bool resetFirst);
+    // Runs `work` (a load or a composition of the core) on a worker thread while the window goes on
+    // painting and taking the stop request; returns once it has ended, rethrowing what it threw.
+    void offThread(const std::function<void()>& work);
+    // Runs `f` on the window's thread: at once there, else waiting for it from the worker.
+    void onGui(const std::function<void()>& f);
+    bool onWorker() const { return std::this_thread::get_id() != guiThread_; }
+    // The open dialog of the kind; empty when cancelled or when the operator keeps the edited rows.
+    std::string chooseSpoolFile(SpoolKind kind);
+    bool mayReplaceEdits();
+    // Shows a load's notices; a load that must end the application asks for its end.
+    void tellLoad(const LoadResult& result);
+    // The load on the worker thread, the lists detached from the model meanwhile.
+    LoadResult loadOffThread(const LoadRequest& request);
     void beginRun();
     void endRun();
     // Tells the operator that a command was refused while a run goes on.
@@ -179,13 +196,15 @@ private:
     void showPanelOneNote(const QString& text);
     // A panel's text as shown: while the documents' date is not today, panel 1 says so after its text.
     void setPanelText(int panel, const QString& text);
-    // During a run the core's status texts wait for the next event drain; this shows them.
-    void flushStatus();
     void afterLoad(bool showTree);
-    void compose(Kind kind, bool autoDIR);
+    // The loaded kind shows its documents as a tree (DIFFIDE).
+    bool showsTree() const;
+    // The loaded current kind; null when nothing is loaded.
+    const KindRow* loadedKind() const { return kindOfMode(ctx_->appMODE); }
+    void compose(SpoolKind kind, bool autoDIR);
     void refreshDiffideCount();
-    void runExport(Kind kind);
-    void runLegacy(Kind kind);
+    void runExport(SpoolKind kind);
+    void runLegacy(SpoolKind kind);
     void runNewNotice();
     void openAbout();
     void toggleCheck(const char* name);
@@ -198,9 +217,10 @@ private:
     bool caricaFONT(const QString& face, int pointSize, QWidget* control);
 
     class RunGuard;
-    bool running_ = false;       // a reader or composer is running
-    bool closeAfterRun_ = false; // the window was closed during a run
-    bool stop_ = false;          // the operator asked to stop the running composition
+    bool running_ = false;          // a reader or composer is running
+    bool closeAfterRun_ = false;    // the window was closed during a run
+    std::atomic<bool> stop_{false}; // the operator asked to stop the running composition
+    std::thread::id guiThread_;     // the window's own thread; a load or composition runs on another
     FolderOpener folderOpener_;
 
     std::unique_ptr<SystemClock> clock_;
@@ -214,10 +234,12 @@ private:
     bool shuttingDown_ = false;
     bool shutDown_ = false;
     int busyDepth_ = 0;
-    QElapsedTimer sinceDrain_;                             // last event drain of a progress report
-    std::array<std::optional<QString>, 10> pendingStatus_; // panels 1..9: texts not yet shown
-    bool statusPending_ = false;
-    bool viewsCurrent_ = true; // the item models show what the model holds
+    QElapsedTimer sinceDrain_; // last event drain of a progress report
+    std::mutex progressLock_;  // the worker's last progress values, not yet shown
+    std::array<int, 3> queuedProgress_{};
+    std::atomic<bool> progressQueued_{false};
+    std::array<QString, 10> coreStatus_; // panels 1..9 as the core last wrote them
+    bool viewsCurrent_ = true;           // the item models show what the model holds
     bool red_ = false, alarm_ = false;
 
     ClientArea* client_ = nullptr;

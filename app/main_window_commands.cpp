@@ -2,8 +2,9 @@
 
 #include "cell_editor.h"
 #include "client_area.h"
-#include "compose/compose_kind.h"
+#include "config/file_helpers.h"
 #include "config/options.h"
+#include "config/work_paths.h"
 #include "controls/frm_info.h"
 #include "controls/my_progress_bar.h"
 #include "list_views.h"
@@ -11,8 +12,8 @@
 #include "notice_panel.h"
 #include "qt_text.h"
 #include "search_panel.h"
+#include "service/compose.h"
 #include "spool/diffide_tree.h"
-#include "spool/load_frame.h"
 #include "status_bar.h"
 #include "tab_strip.h"
 #include "twips.h"
@@ -20,21 +21,20 @@
 namespace tuk::ui {
 
 namespace {
-const char* const kKindCodes[] = {"PS", "SA", "DI", "NE", "PR"};
-const char* const kExportItems[] = {"psEXPORT", "saEXPORT", "daEXPORT", "neEXPORT", "prEXPORT"};
-
+QAction* exportAction(const MainWindow& w, const KindRow& kind) {
+    return w.findChild<QAction*>(QString::fromLatin1(kind.commandPrefix) + "EXPORT");
+}
 } // namespace
 
 void MainWindow::initBUTTONS(const std::string& coME) {
     for (int k = 0; k < kKinds; ++k) {
-        if (coME != kKindCodes[k]) continue;
-        const bool has = k == static_cast<int>(Kind::DI) ? views_->nodeCount() > 0 : views_->rowCount() > 0;
-        if (k == static_cast<int>(Kind::DI)) {
-            dropItem(3, 2)->setEnabled(has);
-            action("daEXPORT")->setEnabled(has);
-        } else if (has) {
-            dropItem(k + 1, 2)->setEnabled(true);
-            action(kExportItems[k])->setEnabled(true);
+        const KindRow& row = kindRows()[static_cast<size_t>(k)];
+        if (coME != row.code) continue;
+        const bool has = row.showsTree ? views_->nodeCount() > 0 : views_->rowCount() > 0;
+        // The tree's composer may have nothing left to make: its commands follow the tree.
+        if (row.showsTree || has) {
+            dropItem(k + 1, 2)->setEnabled(has);
+            exportAction(*this, row)->setEnabled(has);
         }
         return;
     }
@@ -44,7 +44,7 @@ void MainWindow::initBUTTONS(const std::string& coME) {
     viewsCurrent_ = false;
     for (int k = 0; k < kKinds; ++k) {
         dropItem(k + 1, 2)->setEnabled(false);
-        action(kExportItems[k])->setEnabled(false);
+        exportAction(*this, kindRows()[static_cast<size_t>(k)])->setEnabled(false);
     }
     selectTab(0);
     views_->lstSRC()->show();
@@ -92,7 +92,7 @@ void MainWindow::tabChanged(int index) {
         lvw->hide();
         lstMON_->hide();
         picINI_->hide();
-        if (ctx_->appMODE == 4) {
+        if (showsTree()) {
             lst->hide();
             tvw->show();
             tvw->raise();
@@ -164,7 +164,7 @@ void MainWindow::dateChanged() {
     dtpDATA_->setToolTip(red_ ? designTip + "\n" + QString::fromUtf8(kDateNotTodayNote) +
                                     QString::fromUtf8(" (tasto destro: oggi)")
                               : designTip);
-    setPanelText(1, qs(ctx_->status[1].text));
+    setPanelText(1, coreStatus_[1]);
 }
 
 void MainWindow::setBackgroundRed(bool red) {
@@ -209,24 +209,6 @@ void MainWindow::hideMSG() {
 
 // ---- reader and composer commands ----
 
-namespace {
-SpoolKind spoolKind(Kind kind) {
-    switch (kind) {
-    case Kind::PS:
-        return SpoolKind::PS;
-    case Kind::SA:
-        return SpoolKind::SA;
-    case Kind::DI:
-        return SpoolKind::DI;
-    case Kind::NE:
-        return SpoolKind::NE;
-    case Kind::PR:
-        return SpoolKind::PR;
-    }
-    return SpoolKind::PS;
-}
-} // namespace
-
 // One reader or composer at a time: a command started while another runs (from a drained event) is
 // refused, and closing the window waits for the run to end.
 class MainWindow::RunGuard {
@@ -254,48 +236,70 @@ void MainWindow::runCommand(const std::function<void()>& work) {
     });
 }
 
-void MainWindow::runLoad(Kind kind, bool pdfMAKE, bool resetFirst) {
+std::string MainWindow::chooseSpoolFile(SpoolKind kind) {
+    const KindRow& k = kindRow(kind);
+    ctx_->logWRITE("    spoolLOAD: sceglie un file (CommonDialog)");
+    // With several files chosen (the tree kind may offer that) the first is loaded.
+    const std::vector<std::string> chosen =
+        fileAPRE(*ctx_, openFilter(*ctx_, k), "", k.openTitle, k.sourceFolder(*ctx_), k.showsTree);
+    return chosen.empty() ? std::string() : chosen.front();
+}
+
+// Rows the operator has edited are replaced only when the operator agrees.
+bool MainWindow::mayReplaceEdits() {
+    return !model_.edited() || message("Le modifiche andranno perse. Continuare?", "Modifiche non salvate",
+                                       Icon::Question, Buttons::YesNoDefaultNo) == Answer::Yes;
+}
+
+void MainWindow::tellLoad(const LoadResult& result) {
+    for (const Notice& n : result.notices)
+        message(n.text, n.title, n.icon, Buttons::Ok);
+    if (result.status == LoadStatus::Ended) endApplication();
+}
+
+void MainWindow::runLoad(SpoolKind kind, bool pdfMAKE, bool resetFirst) {
     runCommand([&] {
-        // The reader resets the commands and lists once a file is chosen; cancelled, it leaves them as they
-        // are.
-        const LoadResult result = spoolLoad(*ctx_, model_, spoolKind(kind), true, pdfMAKE,
-                                            [this, kind](bool autoDIR) { compose(kind, autoDIR); });
+        // The file is chosen before anything is cleared: cancelled, the lists and commands stay as they are.
+        LoadRequest request{kind, chooseSpoolFile(kind), false, {}};
+        if (request.file.empty() || !mayReplaceEdits()) return;
+        if (pdfMAKE) request.compose = [this, kind] { compose(kind, true); };
+        const LoadResult result = loadOffThread(request);
+        tellLoad(result);
         if (endRequested_) return;
         afterLoad(result.showTree);
-        if (result.status == LoadStatus::Cancelled) return;
         if (result.status != LoadStatus::Loaded) {
             showEmptyState();
             return;
         }
-        if (resetFirst && result.documents > 0) initBUTTONS(kKindCodes[static_cast<int>(kind)]);
+        if (resetFirst && result.documents > 0) initBUTTONS(kindRow(kind).code);
     });
 }
 
-void MainWindow::runLegacy(Kind kind) {
-    runCommand([&] {
-        const SpoolKind legacy = kind == Kind::PS ? SpoolKind::PS_ASC : SpoolKind::SA_ASC;
-        const LoadResult result = spoolLoad(*ctx_, model_, legacy, true, true,
-                                            [this, kind](bool autoDIR) { compose(kind, autoDIR); });
-        if (endRequested_) return;
-        afterLoad(result.showTree);
-        if (result.status != LoadStatus::Loaded && result.status != LoadStatus::Cancelled) showEmptyState();
-    });
+void MainWindow::runLegacy(SpoolKind kind) {
+    runLoad(kind, true, false);
 }
 
 void MainWindow::runNewNotice() {
     runCommand([&] {
-        const LoadResult result = spoolNewPR(*ctx_, model_);
+        if (!mayReplaceEdits()) return;
+        const LoadResult result = loadOffThread({SpoolKind::PR, {}, true, {}});
         afterLoad(result.showTree);
     });
 }
 
-void MainWindow::runExport(Kind kind) {
+void MainWindow::runExport(SpoolKind kind) {
     runCommand([&] { compose(kind, false); });
+}
+
+bool MainWindow::showsTree() const {
+    const KindRow* k = loadedKind();
+    return k && k->showsTree;
 }
 
 void MainWindow::afterLoad(bool showTree) {
     if (viewsCurrent_) return;
     viewsCurrent_ = true;
+    views_->setDetached(false);
     views_->refresh();
     QTreeView* lst = views_->lstSRC();
     QTreeView* tvw = views_->tvwSRC();
@@ -314,12 +318,19 @@ void MainWindow::afterLoad(bool showTree) {
     views_->fitColumnsWhenShown(views_->lvwDATA());
 }
 
-void MainWindow::compose(Kind kind, bool autoDIR) {
+LoadResult MainWindow::loadOffThread(const LoadRequest& request) {
+    // The lists let go of the model before the worker refills it; they show it again once it is whole.
+    viewsCurrent_ = false;
+    views_->setDetached(true);
+    LoadResult result;
+    offThread([&] { result = tuk::load(*ctx_, model_, request); });
+    return result;
+}
+
+void MainWindow::compose(SpoolKind kind, bool autoDIR) {
     // A composer called from a load finds the views not yet showing the new model.
-    afterLoad(ctx_->appMODE == 4);
-    static constexpr SpoolKind kSpoolKinds[] = {SpoolKind::PS, SpoolKind::SA, SpoolKind::DI, SpoolKind::NE,
-                                                SpoolKind::PR};
-    composeKind(*ctx_, model_, kSpoolKinds[static_cast<int>(kind)], autoDIR);
+    onGui([&] { afterLoad(kindRow(kind).showsTree); });
+    offThread([&] { tuk::compose(*ctx_, model_, {kind, autoDIR}); });
 }
 
 void MainWindow::refreshDiffideCount() {

@@ -107,7 +107,6 @@ bool MainWindow::listEvent(QObject* watched, QEvent* event) {
 // ---- search panel ----
 
 bool MainWindow::nothingLoaded() {
-    flushStatus();
     const QString word = sBAR_->panelText(7);
     return word.isEmpty() || word == "...";
 }
@@ -140,8 +139,11 @@ void MainWindow::cercaTESTO(bool coME) {
     MyProgressBar* bar = picSRC_->fBAR();
     if (coME) bar->setBarValue(1);
     int position = bar->barValue(), maximum = 0;
-    const auto hit =
-        tuk::cercaTESTO(model_, ctx_->appMODE, cp(picSRC_->txtSRC()->text()), position, false, &maximum);
+    const auto hit = tuk::cercaTESTO(model_,
+                                     !loadedKind() ? SearchIn::Nothing
+                                     : showsTree() ? SearchIn::Nodes
+                                                   : SearchIn::Rows,
+                                     cp(picSRC_->txtSRC()->text()), position, false, &maximum);
     if (maximum > 0) bar->setBarMax(maximum);
     bar->setBarValue(position);
     const QString wanted = picSRC_->txtSRC()->text();
@@ -153,8 +155,8 @@ void MainWindow::cercaTESTO(bool coME) {
                 .arg(wanted));
         return;
     }
-    showPanelOneNote(qs(ctx_->status[1].text));
-    if (ctx_->appMODE == 4) {
+    showPanelOneNote(coreStatus_[1]);
+    if (showsTree()) {
         QTreeView* tvw = views_->tvwSRC();
         const QModelIndex index = views_->tree().indexOfNode(*hit - 1);
         if (!index.isValid()) return;
@@ -245,8 +247,9 @@ void MainWindow::lvwAnySAVE() {
         refuseDuringRun();
         return;
     }
-    if (editingRow_ >= 0 && editRowText(model_, ctx_->appMODE, static_cast<size_t>(editingRow_),
-                                        cp(picTEXT_->txtEDIT()->text()))) {
+    if (editingRow_ >= 0 &&
+        editRowText(model_, static_cast<size_t>(editingRow_), cp(picTEXT_->txtEDIT()->text()),
+                    loadedKind() ? loadedKind()->rebuildRecipient : nullptr)) {
         views_->rows().rowsChanged(editingRow_, editingRow_);
         views_->recipients().textsChanged();
         views_->fitColumnsWhenShown(views_->lstSRC());

@@ -1,4 +1,6 @@
-// The operator interface of the main window: real dialogs, or the scripted operator of the tests.
+// The operator interface of the main window: real dialogs, or the scripted operator of the tests. Called from
+// the worker thread of a load or composition, a question waits for the window's thread to answer it, and a
+// display call is queued to it with its values.
 
 #include "controls/my_progress_bar.h"
 #include "folder_opener.h"
@@ -55,7 +57,11 @@ void sizeFileDialog(QFileDialog& dialog, QWidget* window) {
 } // namespace
 
 Answer MainWindow::message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) {
-    flushStatus();
+    if (onWorker()) {
+        Answer answer = Answer::Ok;
+        onGui([&] { answer = message(text, title, icon, buttons); });
+        return answer;
+    }
     if (scripted_) return scripted_->message(text, title, icon, buttons);
     QMessageBox box(isVisible() ? this : nullptr);
     box.setWindowTitle(dialogText(title));
@@ -92,7 +98,11 @@ Answer MainWindow::message(const std::string& text, const std::string& title, Ic
 
 std::vector<std::string> MainWindow::openFiles(const std::string& filter, const std::string& title,
                                                const std::string& startFolder, bool multiple) {
-    flushStatus();
+    if (onWorker()) {
+        std::vector<std::string> chosen;
+        onGui([&] { chosen = openFiles(filter, title, startFolder, multiple); });
+        return chosen;
+    }
     if (scripted_) return scripted_->openFiles(filter, title, startFolder, multiple);
     QFileDialog dialog(this, dialogText(title), qs(startFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -107,7 +117,11 @@ std::vector<std::string> MainWindow::openFiles(const std::string& filter, const 
 }
 
 std::string MainWindow::browseFolder(const std::string& title, const std::string& startFolder) {
-    flushStatus();
+    if (onWorker()) {
+        std::string folder;
+        onGui([&] { folder = browseFolder(title, startFolder); });
+        return folder;
+    }
     if (scripted_) return scripted_->browseFolder(title, startFolder);
     QFileDialog dialog(this, dialogText(title), qs(startFolder));
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
@@ -122,48 +136,68 @@ std::string MainWindow::browseFolder(const std::string& title, const std::string
 }
 
 void MainWindow::showCaption(const std::string& caption) {
+    if (onWorker()) return onGui([&] { showCaption(caption); });
     setWindowTitle(qs(caption));
 }
 
 void MainWindow::showStatus(int panel, const std::string& text) {
-    if (running_ && panel >= 1 && panel < static_cast<int>(pendingStatus_.size())) {
-        // Counters change every few rows during a run: the panels show them at the next drain.
-        pendingStatus_[panel] = qs(text);
-        statusPending_ = true;
+    if (onWorker()) {
+        QMetaObject::invokeMethod(
+            this, [this, panel, text] { showStatus(panel, text); }, Qt::QueuedConnection);
         return;
     }
+    if (panel >= 1 && panel < static_cast<int>(coreStatus_.size())) coreStatus_[panel] = qs(text);
     setPanelText(panel, qs(text));
 }
 
-void MainWindow::flushStatus() {
-    if (!statusPending_) return;
-    statusPending_ = false;
-    for (size_t panel = 1; panel < pendingStatus_.size(); ++panel)
-        if (pendingStatus_[panel])
-            setPanelText(static_cast<int>(panel), *std::exchange(pendingStatus_[panel], std::nullopt));
-}
-
-// Pending events run at most every kDrainMs while the core works: about twelve times a second, often enough
-// for the progress, the counters and the stop key, rarely enough to leave the time to the work (each drain
-// with its repaint costs a millisecond or two on a virtual display).
+// Pending events run at most every kDrainMs while the core works on the window's thread: about twelve times
+// a second, often enough for the progress, the counters and the stop key, rarely enough to leave the time
+// to the work (each drain with its repaint costs a millisecond or two on a virtual display).
 constexpr int kDrainMs = 80;
 
 void MainWindow::showProgress(int minimum, int maximum, int value) {
+    if (onWorker()) {
+        // Only the last of the values not yet shown counts: one queued call at a time.
+        const bool idle = !progressQueued_.exchange(true);
+        {
+            std::lock_guard<std::mutex> guard(progressLock_);
+            queuedProgress_ = {minimum, maximum, value};
+        }
+        if (idle)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    progressQueued_ = false;
+                    std::array<int, 3> p;
+                    {
+                        std::lock_guard<std::mutex> guard(progressLock_);
+                        p = queuedProgress_;
+                    }
+                    pBAR_->setRange(p[0], p[1], p[2]);
+                },
+                Qt::QueuedConnection);
+        return;
+    }
     pBAR_->setRange(minimum, maximum, value);
     if (!sinceDrain_.isValid() || sinceDrain_.elapsed() >= kDrainMs) {
         sinceDrain_.start();
-        flushStatus();
         QCoreApplication::processEvents();
     }
 }
 
 void MainWindow::showActivity(const std::string& line) {
+    if (onWorker()) {
+        QMetaObject::invokeMethod(
+            this, [this, line] { showActivity(line); }, Qt::QueuedConnection);
+        return;
+    }
     if (lstMON_->count() > 500) delete lstMON_->takeItem(0);
     lstMON_->addItem(qs(line));
     lstMON_->setCurrentRow(lstMON_->count() - 1);
 }
 
 void MainWindow::showBusy(bool hourglass) {
+    if (onWorker()) return onGui([&] { showBusy(hourglass); });
     if (hourglass && busyDepth_ == 0) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busyDepth_ = 1;
@@ -174,34 +208,43 @@ void MainWindow::showBusy(bool hourglass) {
 }
 
 void MainWindow::showBusyPanel(bool visible) {
+    if (onWorker()) return onGui([&] { showBusyPanel(visible); });
     picBATCH_->setVisible(visible);
     if (visible) picBATCH_->raise();
 }
 
 void MainWindow::showAlarm(bool red) {
+    if (onWorker()) return onGui([&] { showAlarm(red); });
     alarm_ = red;
     setBackgroundRed(red_ || alarm_);
     if (red) repaint();
 }
 
 void MainWindow::showMode(int appMode) {
+    if (onWorker()) return onGui([&] { showMode(appMode); });
     appMODE_NOTIFICA(appMode);
 }
 
 void MainWindow::showCommands(const std::string& kind) {
+    if (onWorker()) return onGui([&] { showCommands(kind); });
     if (!kind.empty()) afterLoad(kind == "DI");
     initBUTTONS(kind);
 }
 
 void MainWindow::drainEvents() {
+    if (onWorker()) {
+        // The window's thread handles its events by itself; a scripted operator acts in its turn there.
+        if (scripted_) onGui([this] { scripted_->drainEvents(); });
+        return;
+    }
     if (scripted_) scripted_->drainEvents();
     if (sinceDrain_.isValid() && sinceDrain_.elapsed() < kDrainMs) return;
     sinceDrain_.start();
-    flushStatus();
     QCoreApplication::processEvents();
 }
 
 void MainWindow::openFolder(const std::string& folder) {
+    if (onWorker()) return onGui([&] { openFolder(folder); });
     if (scripted_) scripted_->openFolder(folder);
     const QString path = qs(folder);
     auto failed = [window = QPointer<MainWindow>(this), path] {
@@ -218,6 +261,7 @@ void MainWindow::openFolder(const std::string& folder) {
 }
 
 void MainWindow::endApplication() {
+    if (onWorker()) return onGui([this] { endApplication(); });
     if (scripted_) scripted_->endApplication();
     if (endRequested_) return;
     endRequested_ = true;

@@ -24,7 +24,6 @@ void MainWindow::beginRun() {
 
 void MainWindow::endRun() {
     running_ = false;
-    flushStatus();
     views_->setLocked(false);
     stopKey_->setEnabled(false);
     if (closeAfterRun_) {
@@ -45,7 +44,7 @@ void MainWindow::guarded(const std::function<void()>& work) {
     } catch (...) {
         reason = "causa sconosciuta";
     }
-    if (!viewsCurrent_) afterLoad(ctx_->appMODE == 4); // the lists show what the model now holds
+    if (!viewsCurrent_) afterLoad(showsTree()); // the lists show what the model now holds
     ctx_->logWRITE("    ERRORE IMPREVISTO: " + reason);
     message(W("Operazione non riuscita: ") + reason + "\r\n\r\n" +
                 W("I dati già caricati, le spunte e le modifiche restano come sono."),
@@ -53,7 +52,6 @@ void MainWindow::guarded(const std::function<void()>& work) {
 }
 
 void MainWindow::showPanelOneNote(const QString& text) {
-    flushStatus();
     setPanelText(1, text);
 }
 
@@ -68,7 +66,7 @@ void MainWindow::setPanelText(int panel, const QString& text) {
 
 void MainWindow::showRunNote(const QString& note) {
     runNote_->setText(note);
-    const QString activity = qs(ctx_->status[1].text);
+    const QString activity = coreStatus_[1];
     showPanelOneNote(activity.isEmpty() ? note : activity + " - " + note);
 }
 
@@ -87,7 +85,11 @@ void MainWindow::requestStop() {
 }
 
 bool MainWindow::stopRequested() {
-    if (scripted_ && scripted_->stopRequested()) stop_ = true;
+    if (scripted_) {
+        bool scriptedStop = false;
+        onGui([&] { scriptedStop = scripted_->stopRequested(); });
+        if (scriptedStop) stop_ = true;
+    }
     return stop_;
 }
 

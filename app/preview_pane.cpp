@@ -3,6 +3,7 @@
 #include "list_views.h"
 #include "main_window.h"
 #include "qt_text.h"
+#include "service/kinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,29 +29,6 @@ namespace tuk::ui {
 namespace {
 
 const QString kTitle = QStringLiteral("anteprima");
-
-// The loaded kind of the window mode; false when nothing is loaded.
-bool kindOfMode(int appMODE, SpoolKind& kind) {
-    switch (appMODE) {
-    case 1:
-        kind = SpoolKind::PS;
-        return true;
-    case 2:
-        kind = SpoolKind::SA;
-        return true;
-    case 4:
-        kind = SpoolKind::DI;
-        return true;
-    case 8:
-        kind = SpoolKind::NE;
-        return true;
-    case 16:
-        kind = SpoolKind::PR;
-        return true;
-    default:
-        return false;
-    }
-}
 
 QToolButton* smallButton(QWidget* parent, const char* name, const QString& text, const QString& tip) {
     auto* b = new QToolButton(parent);
@@ -254,9 +232,8 @@ void PreviewPane::followRow(size_t row) {
 void PreviewPane::request(size_t row, bool edited) {
     if (!toggle_->isChecked()) return;
     const Model& model = window_->model();
-    SpoolKind kind;
-    const size_t start =
-        kindOfMode(window_->context().appMODE, kind) ? documentStartOf(model, row) : std::string::npos;
+    const KindRow* loaded = kindOfMode(window_->context().appMODE);
+    const size_t start = loaded ? documentStartOf(model, row) : std::string::npos;
     if (start == std::string::npos) {
         ++requested_;
         shownStart_ = std::string::npos;
@@ -270,7 +247,7 @@ void PreviewPane::request(size_t row, bool edited) {
         return; // the letter on screen is this document's
     }
     Job job;
-    job.source = std::make_unique<PreviewSource>(window_->context(), model, kind, start);
+    job.source = std::make_unique<PreviewSource>(window_->context(), model, loaded->kind, start);
     job.serial = ++requested_;
     job.start = start;
     post(std::move(job));

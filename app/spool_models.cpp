@@ -9,7 +9,7 @@ namespace tuk::ui {
 
 void RowListModel::refresh() {
     beginResetModel();
-    rows_ = static_cast<int>(std::min<size_t>(model_.rowCount(), INT32_MAX));
+    rows_ = detached ? 0 : static_cast<int>(std::min<size_t>(model_.rowCount(), INT32_MAX));
     endResetModel();
 }
 
@@ -68,7 +68,7 @@ QVariant RowListModel::headerData(int section, Qt::Orientation orientation, int 
 
 void RecipientModel::refresh() {
     beginResetModel();
-    rows_ = static_cast<int>(std::min<size_t>(model_.recipients.size(), INT32_MAX));
+    rows_ = detached ? 0 : static_cast<int>(std::min<size_t>(model_.recipients.size(), INT32_MAX));
     endResetModel();
 }
 
@@ -91,7 +91,8 @@ bool RecipientModel::headerClicked(int column) {
 
 QVariant RecipientModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
-    if (!index.isValid() || row < 0 || static_cast<size_t>(row) >= model_.recipients.size()) return {};
+    if (detached || !index.isValid() || row < 0 || static_cast<size_t>(row) >= model_.recipients.size())
+        return {};
     if (role != Qt::DisplayRole) return {};
     // The readers keep the blanks that pad fixed-width fields; shown, they would only widen the fitted
     // columns.
@@ -113,7 +114,7 @@ QVariant RecipientModel::headerData(int section, Qt::Orientation orientation, in
 
 void TreeModel::refresh() {
     beginResetModel();
-    nodes_ = model_.nodeCount();
+    nodes_ = detached ? 0 : model_.nodeCount();
     endResetModel();
 }
 

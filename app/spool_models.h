@@ -34,9 +34,11 @@ public:
     // While locked the operator's ticks are refused (and `refused` called).
     bool locked = false;
     std::function<void()> refused;
+    // While a load refills the model on another thread: empty, and the model is never read.
+    bool detached = false;
 
 private:
-    bool live(int row) const { return row >= 0 && static_cast<size_t>(row) < model_.rowCount(); }
+    bool live(int row) const { return !detached && row >= 0 && static_cast<size_t>(row) < model_.rowCount(); }
     Model& model_;
     int rows_ = 0;
 };
@@ -63,6 +65,8 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    bool detached = false;
 
 private:
     Model& model_;
@@ -95,9 +99,10 @@ public:
     std::function<void(size_t node)> ticked;
     bool locked = false;
     std::function<void()> refused;
+    bool detached = false;
 
 private:
-    bool live() const { return model_.nodeCount() == nodes_; }
+    bool live() const { return !detached && model_.nodeCount() == nodes_; }
     Model& model_;
     size_t nodes_ = 0;
 };

@@ -21,12 +21,10 @@ Answer BatchOperator::message(const std::string& text, const std::string& title,
     return Answer::Ok;
 }
 
+// The spool file comes with the load request, never from a dialog.
 std::vector<std::string> BatchOperator::openFiles(const std::string&, const std::string&, const std::string&,
-                                                  bool multiple) {
-    if (filesGiven_ || answers_.files.empty()) return {};
-    filesGiven_ = true;
-    if (!multiple) return {answers_.files.front()};
-    return answers_.files;
+                                                  bool) {
+    return {};
 }
 
 std::string BatchOperator::browseFolder(const std::string&, const std::string&) {

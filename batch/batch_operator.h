@@ -1,7 +1,7 @@
 #pragma once
 // The operator of the batch program: nobody sits in front of it. Messages go to standard error as
-// "title: text" in UTF-8, dialogs are answered from the command line, and a request to end the application
-// is recorded so that the program can stop with a non-zero exit code.
+// "title: text" in UTF-8, questions and the folder browser are answered from the command line, and a request
+// to end the application is recorded so that the program can stop with a non-zero exit code.
 
 #include "common/operator.h"
 
@@ -12,9 +12,8 @@
 namespace tuk::batch {
 
 struct BatchAnswers {
-    std::vector<std::string> files; // the open dialog's answer (full names, core text); once
-    std::string folder;             // every folder browser's answer; empty cancels
-    bool yes = false;               // the answer to every Yes/No question
+    std::string folder; // every folder browser's answer; empty cancels
+    bool yes = false;   // the answer to every Yes/No question
 };
 
 class BatchOperator final : public HeadlessOperator {
@@ -34,7 +33,6 @@ public:
 private:
     BatchAnswers answers_;
     std::ostream& err_;
-    bool filesGiven_ = false;
     bool ended_ = false;
     int messages_ = 0;
 };

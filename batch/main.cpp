@@ -7,14 +7,15 @@
 #include "common/fs_name.h"
 #include "common/platform.h"
 #include "common/safe_file.h"
-#include "compose/compose_kind.h"
 #include "compose/single_document.h"
 #include "config/context.h"
 #include "config/settings_folder.h"
 #include "config/startup_settings.h"
 #include "config/work_paths.h"
+#include "service/compose.h"
+#include "service/kinds.h"
+#include "service/load.h"
 #include "spool/dump.h"
-#include "spool/load_frame.h"
 
 #include <filesystem>
 #include <iostream>
@@ -67,13 +68,32 @@ bool parseKindAndDate(Context& ctx, const batch::Arguments& args, SpoolKind& kin
     return true;
 }
 
-// Loads the spool of --kind (the open dialog answered with --spool) and prints the model.
+// Loads the spool of --kind from --spool (the blank notice with --new); the load's notices go to standard
+// error like every message. False, after saying why, when nothing was loaded.
+bool loadSpool(Context& ctx, const batch::Arguments& args, SpoolKind kind, Model& model,
+               std::function<void()> compose = {}) {
+    LoadRequest request{kind, {}, args.newNotice, std::move(compose)};
+    if (!args.newNotice) {
+        std::error_code ec;
+        if (!args.spool.empty()) request.file = fromFsPath(fs::absolute(fsPath(args.spool), ec));
+        if (request.file.empty()) {
+            std::cerr << "tuk-spoolbatch: no spool file loaded\n";
+            return false;
+        }
+    }
+    const LoadResult r = load(ctx, model, request);
+    for (const Notice& n : r.notices)
+        ctx.op.message(n.text, n.title, n.icon, Buttons::Ok);
+    if (r.status == LoadStatus::Ended) ctx.op.endApplication();
+    return r.status == LoadStatus::Loaded;
+}
+
+// Loads the spool of --kind and prints the model.
 int dumpSpool(Context& ctx, const batch::Arguments& args) {
     SpoolKind kind;
     if (!parseKind(args, kind)) return 2;
     Model model;
-    LoadResult r = args.newNotice ? spoolNewPR(ctx, model) : spoolLoad(ctx, model, kind, true, false);
-    if (r.status != LoadStatus::Loaded) return 1;
+    if (!loadSpool(ctx, args, kind, model)) return 1;
     std::ostringstream dump;
     writeDump(dump, model, dumpStatusOf(ctx));
     std::cout << cp1252ToUtf8(dump.str()); // the terminal's UTF-8, as every other text of the program
@@ -88,24 +108,13 @@ int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments&
     fs::create_directories(fsPath(args.out), ec);
     std::string folder = fromFsPath(fs::absolute(fsPath(args.out), ec));
     if (folder.empty() || folder.back() != kSep) folder += kSep;
-    outputFolderSetting(ctx, kind) = folder; // the run takes it without asking
+    kindRow(kind).outputFolder(ctx) = folder; // the run takes it without asking
     ctx.vSEL = !args.all;
     ctx.openFOLDER = false;
 
     Model model;
     RunResult run;
-    auto compose = [&](bool autoDIR) { run = composeKind(ctx, model, kind, autoDIR); };
-    LoadResult load;
-    if (args.newNotice) {
-        load = spoolNewPR(ctx, model);
-        if (load.status == LoadStatus::Loaded) compose(true);
-    } else {
-        load = spoolLoad(ctx, model, kind, true, true, compose);
-    }
-    if (load.status != LoadStatus::Loaded) {
-        if (load.status == LoadStatus::Cancelled) std::cerr << "tuk-spoolbatch: no spool file loaded\n";
-        return 1;
-    }
+    if (!loadSpool(ctx, args, kind, model, [&] { run = compose(ctx, model, {kind, true}); })) return 1;
     if (run.outcome != RunOutcome::Done || op.endRequested()) return 1;
     std::cout << batch::terminalText(ctx.status[1].text) << "\n";
     // The letters are made, but the spool was not archived (or had vanished): the job is not done.
@@ -118,11 +127,7 @@ int previewSpool(Context& ctx, const batch::Arguments& args) {
     SpoolKind kind;
     if (!parseKindAndDate(ctx, args, kind)) return 2;
     Model model;
-    LoadResult r = args.newNotice ? spoolNewPR(ctx, model) : spoolLoad(ctx, model, kind, true, false);
-    if (r.status != LoadStatus::Loaded) {
-        if (r.status == LoadStatus::Cancelled) std::cerr << "tuk-spoolbatch: no spool file loaded\n";
-        return 1;
-    }
+    if (!loadSpool(ctx, args, kind, model)) return 1;
     const size_t start = nthDocumentStart(model, static_cast<size_t>(args.preview));
     if (start == std::string::npos) {
         size_t documents = 0;
@@ -162,10 +167,6 @@ int run(int argc, char** argv) {
     }
 
     batch::BatchAnswers answers;
-    if (!args.spool.empty()) {
-        std::error_code ec;
-        answers.files.push_back(fromFsPath(fs::absolute(fsPath(args.spool), ec)));
-    }
     answers.yes = args.yes;
     if (!args.out.empty() && args.preview == 0) {
         std::error_code ec;

@@ -5,7 +5,7 @@
 
 #include "compose/run_frame.h"
 #include "config/context.h"
-#include "spool/load_frame.h"
+#include "spool/spool_kind.h"
 #include "spool/model.h"
 
 #include <memory>

@@ -10,6 +10,7 @@
 namespace tuk {
 
 void ActivityLog::logWRITE(std::string_view text) {
+    std::lock_guard<std::mutex> guard(lock_);
     const std::string shown = formatDateTime(clock_.now(), "hh:mm:ss") + " " + std::string(text);
     op_.showActivity(shown);
     const std::string line = shown + "\r\n";

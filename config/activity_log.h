@@ -1,6 +1,7 @@
 #pragma once
 // `logWRITE`: one time-stamped line into the activity log file and onto the operator's activity list.
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,8 @@ public:
     ActivityLog(std::string file, const Clock& clock, Operator& op)
         : file_(std::move(file)), clock_(clock), op_(op) {}
 
-    // The line still reaches the operator's list when the file cannot be written.
+    // The line still reaches the operator's list when the file cannot be written. Lines written from
+    // several threads follow each other whole.
     void logWRITE(std::string_view text);
 
     const std::string& file() const { return file_; }
@@ -26,6 +28,7 @@ private:
     std::string file_;
     const Clock& clock_;
     Operator& op_;
+    std::mutex lock_;
 };
 
 } // namespace tuk

@@ -70,11 +70,8 @@ std::string soloPERCORSO(std::string_view name) {
     return std::string(name.substr(0, at));
 }
 
-int contaRIGHE(std::string_view name, Operator& op) {
-    if (!fileESISTE(name)) {
-        op.message("NumeroRighe: [" + std::string(name) + "]", "Il file non esiste", Icon::Error);
-        return -1;
-    }
+int contaRIGHE(std::string_view name) {
+    if (!fileESISTE(name)) return -1;
     std::ifstream in(fsPath(name), std::ios::binary);
     if (!in) return -1;
     char buf[1 << 16];

@@ -21,8 +21,8 @@ std::string cartellaSLASH(std::string_view name);
 std::string soloFILE(std::string_view name);
 // The part before the last separator, without it (the name itself when it holds none).
 std::string soloPERCORSO(std::string_view name);
-// The number of CR LF pairs in the file; -1 for an empty file; for a missing file a message and -1.
-int contaRIGHE(std::string_view name, Operator& op);
+// The number of CR LF pairs in the file; -1 for an empty or missing file.
+int contaRIGHE(std::string_view name);
 // The text followed by "_", six digits and "_" and the seconds since midnight; unique within the process.
 std::string nomeUNICO(std::string_view text, const Clock& clock, char decimalSeparator = ',');
 

@@ -2,10 +2,12 @@
 // run leaves is complete under its final name, and no temporary file stays.
 
 #include "common/fs_name.h"
-#include "compose/compose_kind.h"
 #include "config/context.h"
 #include "config/startup_settings.h"
 #include "fuzz/fuzz_support.h"
+#include "service/compose.h"
+#include "service/kinds.h"
+#include "service/load.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,14 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx.openFOLDER = false;
     ctx.vSEL = false;
     ctx.dtpDATA = clock.now();
-    outputFolderSetting(ctx, kind) = out;
+    kindRow(kind).outputFolder(ctx) = out;
 
     Model model;
     RunResult run;
-    const LoadResult load = spoolLoad(ctx, model, kind, true, true,
-                                      [&](bool autoDIR) { run = composeKind(ctx, model, kind, autoDIR); });
+    const LoadResult loaded = load(ctx, model, {kind, spool, false, [&] {
+                                                    run = compose(ctx, model, {kind, true});
+                                                }});
     // A file without documents is told to the operator and composes nothing.
-    if (load.status != LoadStatus::Loaded || load.documents == 0) return 0;
+    if (loaded.status != LoadStatus::Loaded || loaded.documents == 0) return 0;
     if (run.outcome != RunOutcome::Done) std::abort(); // nothing here can fail: the folder and pictures exist
     for (const auto& entry : std::filesystem::directory_iterator(fsPath(out))) {
         const std::string name = entry.path().filename().string();

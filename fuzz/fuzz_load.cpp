@@ -3,8 +3,8 @@
 #include "config/context.h"
 #include "config/startup_settings.h"
 #include "fuzz/fuzz_support.h"
+#include "service/load.h"
 #include "spool/line_reader.h"
-#include "spool/load_frame.h"
 
 #include <cstdlib>
 #include <string>
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool loaded = loadStartupSettings(ctx);
     if (!loaded) std::abort();
     Model model;
-    const LoadResult r = spoolLoad(ctx, model, kind, true, false);
+    const LoadResult r = load(ctx, model, {kind, spool, false, {}});
     if (r.status != LoadStatus::Loaded && r.status != LoadStatus::Ended) std::abort();
     // What every view and composer relies on.
     for (size_t i = 0; i < model.rowCount(); ++i)

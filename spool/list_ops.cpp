@@ -1,7 +1,6 @@
 #include "list_ops.h"
 
 #include "common/text.h"
-#include "spool/readers.h"
 
 #include <algorithm>
 
@@ -48,10 +47,10 @@ void spuntaNODI(Model& model, size_t node) {
     tickRow(model, model.node(node).row, tick);
 }
 
-std::optional<size_t> cercaTESTO(const Model& model, int appMODE, std::string_view needle, int& position,
+std::optional<size_t> cercaTESTO(const Model& model, SearchIn in, std::string_view needle, int& position,
                                  bool fromStart, int* maximum) {
-    bool rows = appMODE == 1 || appMODE == 2 || appMODE == 8 || appMODE == 16;
-    if (!rows && appMODE != 4) return std::nullopt;
+    if (in == SearchIn::Nothing) return std::nullopt;
+    const bool rows = in == SearchIn::Rows;
     if (fromStart) position = 1;
     const size_t count = rows ? model.rowCount() : model.nodeCount();
     if (maximum) *maximum = static_cast<int>(count);
@@ -113,11 +112,10 @@ int filtraTASTO(int key, int cls, std::string_view extra) {
     return pass ? key : 0;
 }
 
-bool editRowText(Model& model, int appMODE, size_t row, std::string_view text) {
+bool editRowText(Model& model, size_t row, std::string_view text, RecipientRebuild rebuild) {
     if (row >= model.rowCount() || model.rowText(row) == text) return false;
     model.setRowText(row, text);
-    if (appMODE == 8) W_rowToAnaNE(model, row);
-    if (appMODE == 16) W_rowToAnaPR(model, row);
+    if (rebuild) rebuild(model, row);
     return true;
 }
 

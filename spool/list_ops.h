@@ -24,12 +24,15 @@ void spuntaNODI(Model& model, size_t node);
 
 // ---- search ----
 
-// `cercaTESTO`: the next row (modes 1, 2, 8, 16: row text) or node (mode 4: node text) whose text contains
-// `needle` without regard to case. `position` is the search bar's value, 1-based, kept by the caller:
-// the search starts after it (a position of 0 or less, or at or past the last item, counts as 1, so item 1
-// is never examined) and leaves it on the match, or on the last item when nothing matched. `fromStart`
+// What a search looks through: the rows of the list kinds, the nodes of the tree (DIFFIDE), or nothing.
+enum class SearchIn { Nothing, Rows, Nodes };
+
+// `cercaTESTO`: the next row (`SearchIn::Rows`: row text) or node (`SearchIn::Nodes`: node text) whose text
+// contains `needle` without regard to case. `position` is the search bar's value, 1-based, kept by the
+// caller: the search starts after it (a position of 0 or less, or at or past the last item, counts as 1, so
+// item 1 is never examined) and leaves it on the match, or on the last item when nothing matched. `fromStart`
 // sets it to 1 first. Returns the 1-based index of the match. `maximum` receives the item count.
-std::optional<size_t> cercaTESTO(const Model& model, int appMODE, std::string_view needle, int& position,
+std::optional<size_t> cercaTESTO(const Model& model, SearchIn in, std::string_view needle, int& position,
                                  bool fromStart = false, int* maximum = nullptr);
 
 // ---- cell editor ----
@@ -54,9 +57,12 @@ EditRule editRuleFor(std::string_view rowId);
 EditRule editRuleFor(const Model& model, size_t row);
 // The cancel glyph's tool tip: "[type|maxLength|third]".
 std::string editTip(const EditRule& rule);
-// The editor's confirmation: the row takes `text` when it differs, and in the kinds whose recipient table is
-// made from the rows (`appMODE` 8 and 16) the document's recipient row is made again. False: nothing changed.
-bool editRowText(Model& model, int appMODE, size_t row, std::string_view text);
+// Makes the recipient row of the document holding a row again, in the kinds whose recipient table is made
+// from the rows.
+using RecipientRebuild = void (*)(Model& model, size_t row);
+// The editor's confirmation: the row takes `text` when it differs, and `rebuild`, when given, makes the
+// document's recipient row again. False: nothing changed.
+bool editRowText(Model& model, size_t row, std::string_view text, RecipientRebuild rebuild);
 
 // Key classes of `filtraTASTO`.
 enum KeyClass : int { kKeysPrintable = 1001, kKeysLetters = 1002, kKeysDigits = 1003 };

@@ -5,12 +5,12 @@
 // Usage: bench_window [lines] [DIFFIDE letters] [SOLLECITI documents]   (defaults 1000000 20000 30000; 0
 // skips)
 
-#include "compose/compose_kind.h"
 #include "config/context.h"
 #include "config/startup_settings.h"
 #include "controls/my_progress_bar.h"
 #include "list_views.h"
-#include "spool/load_frame.h"
+#include "service/compose.h"
+#include "service/load.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -46,13 +46,12 @@ void waitForPaint(PaintWatch& watch, QTreeView* view) {
 
 double batchLoadMs(const std::string& file, spoolgen::Layout layout, const QString& programFolder) {
     test::ScriptedOperator op;
-    op.files.push_back({file});
     FixedClock clock(DateTime{2024, 7, 22, 10, 0, 0, 0});
     Context ctx(programFolder.toStdString(), op, clock);
     Model model;
     QElapsedTimer t;
     t.start();
-    spoolLoad(ctx, model, layout == spoolgen::Layout::DI ? SpoolKind::DI : SpoolKind::SA, true, false);
+    load(ctx, model, {layout == spoolgen::Layout::DI ? SpoolKind::DI : SpoolKind::SA, file, false, {}});
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -127,7 +126,6 @@ void removeFolder(const QString& folder) {
 double batchComposeMs(const QString& programFolder, const std::string& spool, SpoolKind kind,
                       const QString& out, int& letters) {
     test::ScriptedOperator op;
-    op.files.push_back({spool});
     op.folders.push_back(out.toStdString());
     SystemClock clock;
     Context ctx(programFolder.toStdString(), op, clock);
@@ -135,10 +133,10 @@ double batchComposeMs(const QString& programFolder, const std::string& spool, Sp
     ctx.vSEL = false;
     ctx.dtpDATA = clock.now();
     Model model;
-    spoolLoad(ctx, model, kind, true, false);
+    load(ctx, model, {kind, spool, false, {}});
     QElapsedTimer t;
     t.start();
-    const RunResult run = composeKind(ctx, model, kind, false);
+    const RunResult run = compose(ctx, model, {kind, false});
     const double ms = t.nsecsElapsed() / 1e6;
     letters = run.pdfCount;
     return run.outcome == RunOutcome::Done ? ms : 0;

@@ -11,11 +11,12 @@
 #include "common/fs_name.h"
 #include "common/operator.h"
 #include "common/safe_file.h"
-#include "compose/compose_kind.h"
 #include "config/context.h"
 #include "config/startup_settings.h"
 #include "config/work_paths.h"
-#include "spool/load_frame.h"
+#include "service/compose.h"
+#include "service/kinds.h"
+#include "service/load.h"
 #include "tools/spoolgen/spoolgen.h"
 
 #include <algorithm>
@@ -123,23 +124,23 @@ ComposeFigures composeChild(const Scenario& s, const std::string& spool, const s
     ctx.openFOLDER = false;
     ctx.vSEL = false;
     ctx.dtpDATA = clock.now();
-    outputFolderSetting(ctx, s.kind) = out + kSep;
+    kindRow(s.kind).outputFolder(ctx) = out + kSep;
 
     Model model;
     RunResult run;
-    auto compose = [&](bool autoDIR) {
+    auto composeTimed = [&] {
         f.residentBefore = statusBytes("VmRSS:");
         const bool reset = resetPeak();
         const double cpu = cpuSeconds();
         const auto start = Steady::now();
-        run = composeKind(ctx, model, s.kind, autoDIR);
+        run = compose(ctx, model, {s.kind, true});
         f.wall = secondsSince(start);
         f.cpu = cpuSeconds() - cpu;
         f.composePeak = reset ? statusBytes("VmHWM:") : 0;
     };
-    const LoadResult load = spoolLoad(ctx, model, s.kind, true, true, compose);
+    const LoadResult loaded = load(ctx, model, {s.kind, spool, false, composeTimed});
     f.peak = statusBytes("VmHWM:");
-    f.ok = load.status == LoadStatus::Loaded && run.outcome == RunOutcome::Done && !op.ended;
+    f.ok = loaded.status == LoadStatus::Loaded && run.outcome == RunOutcome::Done && !op.ended;
     f.letters = run.pdfCount;
     return f;
 }

@@ -1,6 +1,6 @@
 #include "common/cp1252.h"
 #include "common/fs_name.h"
-#include "compose/compose_kind.h"
+#include "service/compose.h"
 #include "compose/single_document.h"
 #include "config/layouts.h"
 #include "pdf_mask.h"
@@ -103,7 +103,7 @@ TEST_F(SingleDocument, PreviewEqualsTheLetterOfARunOfThatDocument) {
                   test::maskedPdf(preview.pdf));
 
         tickOnlyDocument(start);
-        const RunResult run = composeKind(ctx, model, c.kind, true);
+        const RunResult run = compose(ctx, model, {c.kind, true});
         ASSERT_EQ(run.outcome, RunOutcome::Done);
         ASSERT_EQ(run.pdfFiles.size(), 1u);
         const std::string letter = fileBytes(run.pdfFiles[0]);

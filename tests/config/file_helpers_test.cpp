@@ -91,18 +91,13 @@ TEST_F(FileHelpers, LineCountCountsCrLfPairs) {
     };
     for (const Case& c : cases) {
         std::string file = dir.write("count.txt", c.contents);
-        EXPECT_EQ(contaRIGHE(file, op), c.count) << c.contents.size();
+        EXPECT_EQ(contaRIGHE(file), c.count) << c.contents.size();
     }
-    EXPECT_TRUE(op.messages.empty());
 }
 
-TEST_F(FileHelpers, LineCountOfAMissingFileSaysSo) {
+TEST_F(FileHelpers, LineCountOfAMissingFileIsNoneAndCreatesNothing) {
     std::string file = path("none.txt");
-    EXPECT_EQ(contaRIGHE(file, op), -1);
-    ASSERT_EQ(op.messages.size(), 1u);
-    EXPECT_EQ(op.messages[0].title, "Il file non esiste");
-    EXPECT_EQ(op.messages[0].text, "NumeroRighe: [" + file + "]");
-    EXPECT_EQ(op.messages[0].icon, Icon::Error);
+    EXPECT_EQ(contaRIGHE(file), -1);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.txt"));
 }
 

@@ -39,7 +39,7 @@ void touchAll(Model& m) {
     }
     if (m.nodeCount() > 0) tickNode(m, m.nodeCount() - 1, false);
     int position = 0;
-    const std::optional<size_t> found = cercaTESTO(m, 1, "x", position);
+    const std::optional<size_t> found = cercaTESTO(m, SearchIn::Rows, "x", position);
     if (found) {
         EXPECT_GE(*found, 1u);
         EXPECT_LE(*found, m.rowCount());

@@ -52,18 +52,18 @@ TEST(Search, StartsAtRowTwoAndWraps) {
     int position = 0;
     std::vector<size_t> found;
     for (int k = 0; k < 4; ++k) {
-        std::optional<size_t> hit = cercaTESTO(m, 8, "rossi", position);
+        std::optional<size_t> hit = cercaTESTO(m, SearchIn::Rows, "rossi", position);
         found.push_back(hit.value_or(0));
     }
     EXPECT_EQ(found, (std::vector<size_t>{2, 0, 2, 0}));
     position = 0;
-    EXPECT_EQ(cercaTESTO(m, 8, W("forlì"), position), 17u);
-    EXPECT_EQ(cercaTESTO(m, 8, "", position, true), 2u);
-    EXPECT_EQ(cercaTESTO(m, 0, "", position), std::nullopt);
+    EXPECT_EQ(cercaTESTO(m, SearchIn::Rows, W("forlì"), position), 17u);
+    EXPECT_EQ(cercaTESTO(m, SearchIn::Rows, "", position, true), 2u);
+    EXPECT_EQ(cercaTESTO(m, SearchIn::Nothing, "", position), std::nullopt);
     Model di = loaded("DI", "di_three_docs.txt");
     position = 1;
     int maximum = 0;
-    EXPECT_EQ(cercaTESTO(di, 4, "verdi spa", position, false, &maximum), 19u);
+    EXPECT_EQ(cercaTESTO(di, SearchIn::Nodes, "verdi spa", position, false, &maximum), 19u);
     EXPECT_EQ(maximum, static_cast<int>(di.nodeCount()));
 }
 
@@ -149,9 +149,9 @@ TEST(EditRowText, RemakesTheDocumentsRecipientRowByTheReadersRule) {
     for (size_t r = m.rowCount(); r-- > 0 && row == m.rowCount();)
         if (m.rowId(r) == "  loc") row = r;
     ASSERT_LT(row, m.rowCount());
-    EXPECT_FALSE(editRowText(m, 16, row, std::string(m.rowText(row)))); // the same text: no edit
+    EXPECT_FALSE(editRowText(m, row, std::string(m.rowText(row)), W_rowToAnaPR)); // the same text: no edit
     EXPECT_FALSE(m.edited());
-    EXPECT_TRUE(editRowText(m, 16, row, "NUOVA LOCALITA"));
+    EXPECT_TRUE(editRowText(m, row, "NUOVA LOCALITA", W_rowToAnaPR));
     EXPECT_TRUE(m.edited());
     Model whole;
     for (size_t r = 0; r < m.rowCount(); ++r)

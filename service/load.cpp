@@ -1,83 +1,18 @@
-#include "load_frame.h"
+#include "service/load.h"
 
 #include "common/cp1252.h"
 #include "common/fs_name.h"
 #include "common/operator.h"
 #include "config/context.h"
 #include "config/file_helpers.h"
-#include "config/work_paths.h"
+#include "service/kinds.h"
 #include "spool/diffide_tree.h"
 #include "spool/line_reader.h"
-#include "spool/readers.h"
 #include "spool/spool_file.h"
 
 namespace tuk {
 
 namespace {
-
-struct KindInfo {
-    const char* code;
-    int mode;
-    const char* title;
-    const char* fixedFilter; // legacy readers: not a work path
-};
-
-KindInfo info(SpoolKind kind) {
-    static const char* const psTitle = "Scegli il file dello spool dei PROMEMORIA da utilizzare";
-    static const char* const saTitle = "Scegli il file dello spool dei SOLLECITI da utilizzare";
-    switch (kind) {
-    case SpoolKind::PS:
-        return {"PS", 1, psTitle, nullptr};
-    case SpoolKind::SA:
-        return {"SA", 2, saTitle, nullptr};
-    case SpoolKind::DI:
-        return {"DI", 4, "Scegli il file dello spool delle DIFFIDE da utilizzare", nullptr};
-    case SpoolKind::NE:
-        return {"NE", 8, "Scegli il file dello spool delle NEGOZIAZIONI da utilizzare", nullptr};
-    case SpoolKind::PR:
-        return {"PR", 16, "Scegli il file dello spool dei PREAVVISI da utilizzare", nullptr};
-    case SpoolKind::SA_ASC:
-        return {"SA", 2, saTitle, "Spool ASCII SOLLECITI (SA ASC)|sa*.asc|Tutti i files|*.*|"};
-    case SpoolKind::PS_ASC:
-        return {"PS", 1, psTitle, "Spool ASCII PROMEMORIA (PS ASC)|ps*.asc|Tutti i files|*.*|"};
-    }
-    return {"", 0, "", nullptr};
-}
-
-std::string& sourceFolder(Context& ctx, SpoolKind kind) {
-    switch (kind) {
-    case SpoolKind::PS:
-        return psSRC(ctx);
-    case SpoolKind::PS_ASC:
-        return psDST(ctx);
-    case SpoolKind::SA:
-    case SpoolKind::SA_ASC:
-        return saSRC(ctx);
-    case SpoolKind::DI:
-        return diSRC(ctx);
-    case SpoolKind::NE:
-        return neSRC(ctx);
-    case SpoolKind::PR:
-        break;
-    }
-    return prSRC(ctx);
-}
-
-std::string filter(Context& ctx, SpoolKind kind) {
-    if (const char* fixed = info(kind).fixedFilter) return fixed;
-    switch (kind) {
-    case SpoolKind::PS:
-        return psMASK(ctx);
-    case SpoolKind::SA:
-        return saMASK(ctx);
-    case SpoolKind::DI:
-        return diMASK(ctx);
-    case SpoolKind::NE:
-        return neMASK(ctx);
-    default:
-        return prMASK(ctx);
-    }
-}
 
 // The mode notice as far as the core keeps it; the window resets its search position and tab caption.
 void notifyMode(Context& ctx, int mode) {
@@ -115,71 +50,18 @@ void resetCommands(Context& ctx, Model& model) {
     ctx.lblSrcFILE.clear();
 }
 
-// Rows the operator has edited are replaced only when the operator agrees.
-bool mayReplace(Context& ctx, const Model& model) {
-    return !model.edited() ||
-           ctx.op.message("Le modifiche andranno perse. Continuare?", "Modifiche non salvate", Icon::Question,
-                          Buttons::YesNoDefaultNo) == Answer::Yes;
-}
-
-ReadResult runReader(SpoolKind kind, const Context& ctx, std::string_view bytes, Model& model,
-                     const LineTick& tick) {
-    switch (kind) {
-    case SpoolKind::PS:
-        return readPS(bytes, model, tick);
-    case SpoolKind::SA:
-        return readSA(bytes, model, tick);
-    case SpoolKind::DI:
-        return readDI(bytes, diffideTexts(ctx), model, tick, ctx.regional);
-    case SpoolKind::NE:
-        return readNE(bytes, model, tick);
-    case SpoolKind::PR:
-        return readPR(bytes, model, tick);
-    case SpoolKind::SA_ASC:
-        return readSA_ASC(bytes, model, tick);
-    case SpoolKind::PS_ASC:
-        return readPS_ASC(bytes, model, tick);
-    }
-    return {};
-}
-
 // A file in which the reader found no document: an empty file, or one of another kind.
-void reportNoDocument(Context& ctx, const std::string& full) {
+void reportNoDocument(Context& ctx, const std::string& full, LoadResult& result) {
     ctx.setStatusText(1, "nessun documento");
     ctx.logWRITE("    spoolLOAD: nessun documento in [" + full + "]");
     ctx.op.showBusy(false);
-    ctx.op.message("Nessun documento trovato nel file:\r\n\r\n[" + full + "]", "Spool senza documenti",
-                   Icon::Exclamation);
+    result.notices.push_back({"Nessun documento trovato nel file:\r\n\r\n[" + full + "]",
+                              "Spool senza documenti", Icon::Exclamation});
 }
+
+LoadResult loadNewNotice(Context& ctx, Model& model, const std::function<void()>& compose);
 
 } // namespace
-
-const char* modeWord(int mode) {
-    switch (mode) {
-    case 0:
-        return "DATI";
-    case 1:
-        return "SCADENZE";
-    case 2:
-        return "SOLLECITI";
-    case 4:
-        return "DIFFIDE";
-    case 8:
-        return "NEGOZIAZIONI";
-    case 16:
-        return "PREAVVISI";
-    default:
-        return nullptr;
-    }
-}
-
-std::string kindCode(SpoolKind kind) {
-    return info(kind).code;
-}
-
-int kindMode(SpoolKind kind) {
-    return info(kind).mode;
-}
 
 DiffideTexts diffideTexts(const Context& ctx) {
     DiffideTexts t;
@@ -193,25 +75,19 @@ DiffideTexts diffideTexts(const Context& ctx) {
     return t;
 }
 
-LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, bool pdfMAKE,
-                     const Composer& compose) {
-    const KindInfo k = info(kind);
-    const bool diffide = kind == SpoolKind::DI;
+LoadResult load(Context& ctx, Model& model, const LoadRequest& request) {
+    if (request.newNotice) return loadNewNotice(ctx, model, request.compose);
+    const KindRow& k = kindRow(request.kind);
+    const bool tree = k.showsTree;
     LoadResult result;
 
-    // The file is chosen before anything is cleared: a cancelled dialog leaves the loaded spool as it was.
-    ctx.logWRITE("    spoolLOAD: sceglie un file (CommonDialog)");
-    std::vector<std::string> chosen =
-        fileAPRE(ctx, filter(ctx, kind), "", k.title, sourceFolder(ctx, kind), diffide);
-    if (chosen.empty() || !mayReplace(ctx, model)) return result;
     resetCommands(ctx, model);
-
-    const std::string full = chosen.front();
+    const std::string& full = request.file;
     const std::string file = soloFILE(full);
     ctx.lblSrcPATH = soloPERCORSO(full);
     ctx.lblSrcFILE = file;
     notifyMode(ctx, k.mode);
-    if (!diffide) ctx.setCaption(ctx.baseCaption() + " [" + file + "]");
+    if (!tree) ctx.setCaption(ctx.baseCaption() + " [" + file + "]");
 
     ctx.setStatusTag(2, file);
     ctx.setStatusText(1, "caricamento spool");
@@ -221,18 +97,21 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
         ctx.setStatusText(panel, "");
 
     auto unreadable = [&](const std::string& why) {
-        if (!why.empty()) ctx.op.message(why + "\r\n\r\n[" + full + "]", "Errore di lettura", Icon::Error);
+        if (!why.empty())
+            result.notices.push_back({why + "\r\n\r\n[" + full + "]", "Errore di lettura", Icon::Error});
         model.clear();
         ctx.setStatusText(1, "");
         ctx.op.showBusy(false);
         result.status = LoadStatus::Unreadable;
         return result;
     };
-    if (isOtherThanRegularFile(full)) {
-        return unreadable(
-            W("Il file scelto non è un file di dati (una cartella, una pipe o un dispositivo):"));
-    }
-    ctx.setProgress(0, contaRIGHE(full, ctx.op), 0);
+    const std::string notData =
+        W("Il file scelto non è un file di dati (una cartella, una pipe o un dispositivo):");
+    const std::string changed = W("Il file è cambiato durante la lettura (riscritto dall'host?); riprovare:");
+    if (isOtherThanRegularFile(full)) return unreadable(notData);
+    if (!fileESISTE(full))
+        result.notices.push_back({"NumeroRighe: [" + full + "]", "Il file non esiste", Icon::Error});
+    ctx.setProgress(0, contaRIGHE(full), 0);
     ctx.op.showBusy(true);
     model.clear();
 
@@ -243,28 +122,25 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
     case SpoolRead::Missing:
         return unreadable(fileESISTE(full) ? "Impossibile leggere il file:" : "");
     case SpoolRead::NotRegular:
-        return unreadable(
-            W("Il file scelto non è un file di dati (una cartella, una pipe o un dispositivo):"));
+        return unreadable(notData);
     case SpoolRead::Failed:
         return unreadable("Impossibile leggere il file:");
     case SpoolRead::Changed:
-        return unreadable(W("Il file è cambiato durante la lettura (riscritto dall'host?); riprovare:"));
+        return unreadable(changed);
     }
 
     LineTick tick = [&ctx](int lines, int documents) {
         ctx.setProgressValue(lines);
         ctx.setStatusText(2, formatGrouped(documents, ctx.regional));
     };
-    ReadResult read = runReader(kind, ctx, spool.bytes(), model, tick);
+    ReadResult read = k.read(ctx, spool.bytes(), model, tick);
     const SpoolRead after = spool.finish();
     spool.close();
-    if (after != SpoolRead::Ok)
-        return unreadable(W("Il file è cambiato durante la lettura (riscritto dall'host?); riprovare:"));
+    if (after != SpoolRead::Ok) return unreadable(changed);
     logCutLines(ctx, k.code, full, read.cutLines);
     if (read.columnError) {
-        ctx.op.message("Numero di colonne della tabella errato!", "doCOL1", Icon::Error);
+        result.notices.push_back({"Numero di colonne della tabella errato!", "doCOL1", Icon::Error});
         ctx.op.showBusy(false);
-        ctx.op.endApplication();
         result.status = LoadStatus::Ended;
         return result;
     }
@@ -276,11 +152,11 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
     result.status = LoadStatus::Loaded;
     result.documents = read.documents;
     if (read.documents == 0) {
-        reportNoDocument(ctx, full);
+        reportNoDocument(ctx, full, result);
         return result;
     }
 
-    if (diffide) {
+    if (tree) {
         TreeHooks hooks;
         hooks.range = [&ctx](int maximum) { ctx.setProgress(0, maximum, 0); };
         hooks.value = [&ctx](int value) { ctx.setProgressValue(value); };
@@ -290,26 +166,28 @@ LoadResult spoolLoad(Context& ctx, Model& model, SpoolKind kind, bool askPERC, b
             nodesLoadDI(model, ctx.clock.now(), hooks);
             ctx.setStatusText(8, diffideCountText(contaDIFFIDE(model, hooks), ctx.regional));
         }
-        if (pdfMAKE && compose) compose(askPERC);
+        // The tree's commands are enabled once its letters are made.
+        if (request.compose) request.compose();
         ctx.op.showCommands(k.code);
     } else {
         ctx.op.showCommands(k.code);
-        if (pdfMAKE && compose) compose(askPERC);
+        if (request.compose) request.compose();
     }
 
     ctx.op.showBusy(false);
-    result.showTree = diffide;
+    result.showTree = tree;
     return result;
 }
 
-LoadResult spoolNewPR(Context& ctx, Model& model) {
-    if (!mayReplace(ctx, model)) return {};
+namespace {
+
+LoadResult loadNewNotice(Context& ctx, Model& model, const std::function<void()>& compose) {
     resetCommands(ctx, model);
     const std::string folder = ctx.appPATH;
     const std::string name = "nuovo";
     ctx.lblSrcPATH = folder;
     ctx.lblSrcFILE = name;
-    notifyMode(ctx, 16);
+    notifyMode(ctx, kindRow(SpoolKind::PR).mode);
     ctx.setCaption(ctx.baseCaption() + " [" + name + "]");
 
     ctx.setStatusTag(2, name);
@@ -328,6 +206,7 @@ LoadResult spoolNewPR(Context& ctx, Model& model) {
     ctx.setStatusText(3, formatGrouped(static_cast<long long>(model.rowCount()), ctx.regional));
     ctx.setProgressValue(ctx.progressMax());
     ctx.op.showCommands("PR");
+    if (compose) compose();
     ctx.op.showBusy(false);
 
     LoadResult result;
@@ -335,5 +214,7 @@ LoadResult spoolNewPR(Context& ctx, Model& model) {
     result.documents = 1;
     return result;
 }
+
+} // namespace
 
 } // namespace tuk

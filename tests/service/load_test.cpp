@@ -1,4 +1,4 @@
-// The load frame through the scripted operator: what the operator sees, what the model holds.
+// A load through the scripted operator: what the operator sees, what the model holds, what it is told.
 
 #include "common/fs_name.h"
 #include "common/platform.h"
@@ -6,9 +6,10 @@
 #include "config/layouts.h"
 #include "config/work_paths.h"
 #include "reader_fixture.h"
+#include "service/kinds.h"
+#include "service/load.h"
 #include "spool/dump.h"
 #include "spool/line_reader.h"
-#include "spool/load_frame.h"
 #include "tests/support/fake_operator.h"
 #include "tests/support/temp_dir.h"
 #include "tools/spoolgen/spoolgen.h"
@@ -25,20 +26,20 @@
 namespace tuk::test {
 namespace {
 
-class LoadFrame : public ::testing::Test {
+class Load : public ::testing::Test {
 protected:
-    LoadFrame() : ctx(dir.folder(), op, clock) {
+    Load() : ctx(dir.folder(), op, clock) {
         defineWorkPaths(ctx.paths);
         ctx.paths.reset(ctx.settingsEnv());
         defineLayout(LayoutKind::Diffide, ctx.diffide);
         ctx.diffide.reset(ctx.settingsEnv());
     }
 
-    // Offers `name` (written from `bytes`) to the next open dialog.
-    std::string offer(const std::string& name, const std::string& bytes) {
-        std::string full = dir.write(name, bytes);
-        op.files.push_back({full});
-        return full;
+    // Writes `name` from `bytes`; returns its full name.
+    std::string offer(const std::string& name, const std::string& bytes) { return dir.write(name, bytes); }
+
+    LoadResult loadFile(SpoolKind kind, const std::string& full, std::function<void()> compose = {}) {
+        return load(ctx, model, {kind, full, false, std::move(compose)});
     }
 
     TempDir dir;
@@ -48,21 +49,22 @@ protected:
     Model model;
 };
 
-TEST_F(LoadFrame, NegoziazioniLoadShowsCaptionPanelsAndMode) {
+TEST_F(Load, NegoziazioniLoadShowsCaptionPanelsAndMode) {
     std::string full = offer("NE_test.txt", readFixture("ne_two_docs.txt"));
     int composed = 0;
-    LoadResult r = spoolLoadNE(ctx, model, true, true, [&](bool autoDIR) {
-        EXPECT_TRUE(autoDIR);
+    LoadResult r = loadFile(SpoolKind::NE, full, [&] {
         EXPECT_EQ(op.commands.back(), "NE"); // enabled before composing
         ++composed;
     });
     EXPECT_EQ(r.status, LoadStatus::Loaded);
     EXPECT_FALSE(r.showTree);
+    EXPECT_TRUE(r.notices.empty());
     EXPECT_EQ(composed, 1);
-    ASSERT_EQ(op.openCalls.size(), 1u);
-    EXPECT_EQ(op.openCalls[0].title, "Scegli il file dello spool delle NEGOZIAZIONI da utilizzare");
-    EXPECT_EQ(op.openCalls[0].filter, "Spool ASCII NEGOZIAZIONE(txt)|NE*.txt|Tutti i files|*.*|");
-    EXPECT_FALSE(op.openCalls[0].multiple);
+    EXPECT_TRUE(op.openCalls.empty()); // the file comes with the request
+    EXPECT_STREQ(kindRow(SpoolKind::NE).openTitle,
+                 "Scegli il file dello spool delle NEGOZIAZIONI da utilizzare");
+    EXPECT_EQ(openFilter(ctx, kindRow(SpoolKind::NE)),
+              "Spool ASCII NEGOZIAZIONE(txt)|NE*.txt|Tutti i files|*.*|");
     EXPECT_EQ(ctx.caption, ctx.baseCaption() + " [NE_test.txt]");
     EXPECT_EQ(ctx.status[1].text, "spool caricato");
     EXPECT_EQ(ctx.status[1].tag, full);
@@ -81,60 +83,25 @@ TEST_F(LoadFrame, NegoziazioniLoadShowsCaptionPanelsAndMode) {
     EXPECT_FALSE(op.busy);
 }
 
-TEST_F(LoadFrame, DiffideBuildsTheTreeComposesThenEnables) {
-    offer("DI_test.txt", readFixture("di_three_docs.txt"));
-    op.files.back().push_back(dir.write("DI_other.txt", "")); // a second file chosen: ignored
-    std::vector<std::string> order;
-    LoadResult r = spoolLoadDI(ctx, model, true, true, [&](bool) { order.push_back("compose"); });
+TEST_F(Load, DiffideBuildsTheTreeComposesThenEnables) {
+    const std::string full = offer("DI_test.txt", readFixture("di_three_docs.txt"));
+    std::vector<std::string> commandsWhenComposed;
+    LoadResult r = loadFile(SpoolKind::DI, full, [&] { commandsWhenComposed = op.commands; });
     EXPECT_EQ(r.status, LoadStatus::Loaded);
     EXPECT_TRUE(r.showTree);
-    EXPECT_TRUE(op.openCalls[0].multiple);
+    EXPECT_TRUE(kindRow(SpoolKind::DI).showsTree); // its open dialog takes several files; the first loads
     EXPECT_EQ(ctx.caption, ctx.baseCaption());
+    EXPECT_EQ(commandsWhenComposed, std::vector<std::string>{""}); // composed before the commands are enabled
     EXPECT_EQ(op.commands.back(), "DI");
-    EXPECT_EQ(order.size(), 1u);
     EXPECT_EQ(ctx.status[8].text, "1/3");
     EXPECT_EQ(ctx.status[3].text, "51");
     EXPECT_EQ(model.rowText(5), "Borgolungo Verde, 09.05.23");
     EXPECT_EQ(model.nodeCount(), 28u);
 }
 
-TEST_F(LoadFrame, CancelLeavesTheModelAsItWas) {
-    offer("PR_a.txt", readFixture("pr_two_docs.txt"));
-    ASSERT_EQ(spoolLoadPR(ctx, model, true, false).status, LoadStatus::Loaded);
-    const size_t rows = model.rowCount();
-    const std::string caption = ctx.caption;
-    const size_t commands = op.commands.size();
-    LoadResult r = spoolLoadPR(ctx, model, true, false); // nothing queued: cancelled
-    EXPECT_EQ(r.status, LoadStatus::Cancelled);
-    EXPECT_EQ(model.rowCount(), rows);
-    EXPECT_EQ(model.recipients.size(), 2u);
-    EXPECT_EQ(ctx.caption, caption);
-    EXPECT_EQ(ctx.lblSrcFILE, "PR_a.txt");
-    EXPECT_EQ(op.commands.size(), commands); // no reset
-}
-
-TEST_F(LoadFrame, EditedRowsAreReplacedOnlyWhenTheOperatorAgrees) {
-    offer("PR_a.txt", readFixture("pr_two_docs.txt"));
-    ASSERT_EQ(spoolLoadPR(ctx, model, true, false).status, LoadStatus::Loaded);
-    model.setRowText(2, "EDITATO");
-    for (Answer answer : {Answer::No, Answer::Yes}) {
-        offer("PR_b.txt", readFixture("pr_two_docs.txt"));
-        op.answers.push_back(answer);
-        const size_t asked = op.messages.size();
-        LoadResult r = spoolLoadPR(ctx, model, true, false);
-        ASSERT_EQ(op.messages.size(), asked + 1);
-        EXPECT_EQ(op.messages.back().text, "Le modifiche andranno perse. Continuare?");
-        EXPECT_EQ(op.messages.back().buttons, Buttons::YesNoDefaultNo);
-        EXPECT_EQ(r.status, answer == Answer::Yes ? LoadStatus::Loaded : LoadStatus::Cancelled);
-        EXPECT_EQ(model.rowText(2) == "EDITATO", answer == Answer::No);
-        EXPECT_EQ(model.edited(), answer == Answer::No);
-    }
-}
-
-TEST_F(LoadFrame, ProgressEvery256Lines) {
+TEST_F(Load, ProgressEvery256Lines) {
     std::string bytes = spoolgen::generate(spoolgen::Layout::NE, {.seed = 3, .documents = 60});
-    offer("NE.txt", bytes);
-    spoolLoadNE(ctx, model, true, false);
+    loadFile(SpoolKind::NE, offer("NE.txt", bytes));
     std::vector<std::pair<int, std::string>> documents;
     for (const auto& [panel, text] : op.statusHistory)
         if (panel == 2 && !text.empty()) documents.push_back({panel, text});
@@ -145,72 +112,76 @@ TEST_F(LoadFrame, ProgressEvery256Lines) {
     EXPECT_EQ(op.progressValue, op.progressMax);
 }
 
-TEST_F(LoadFrame, WrongTableWidthEndsTheApplication) {
-    offer("ps.asc", readFixture("asc_bad_table.txt"));
+TEST_F(Load, WrongTableWidthEndsTheApplication) {
     int composed = 0;
-    LoadResult r = spoolLoadPS_ASC(ctx, model, true, true, [&](bool) { ++composed; });
-    EXPECT_EQ(r.status, LoadStatus::Ended);
-    EXPECT_TRUE(op.ended);
+    LoadResult r =
+        loadFile(SpoolKind::PS_ASC, offer("ps.asc", readFixture("asc_bad_table.txt")), [&] { ++composed; });
+    EXPECT_EQ(r.status, LoadStatus::Ended); // the presenter ends the application once it has told
     EXPECT_EQ(composed, 0);
-    ASSERT_FALSE(op.messages.empty());
-    EXPECT_EQ(op.messages.back().title, "doCOL1");
-    EXPECT_EQ(op.messages.back().text, "Numero di colonne della tabella errato!");
-    EXPECT_EQ(op.openCalls[0].filter, "Spool ASCII PROMEMORIA (PS ASC)|ps*.asc|Tutti i files|*.*|");
+    ASSERT_EQ(r.notices.size(), 1u);
+    EXPECT_EQ(r.notices.back().title, "doCOL1");
+    EXPECT_EQ(r.notices.back().text, "Numero di colonne della tabella errato!");
+    EXPECT_TRUE(op.messages.empty());
+    EXPECT_EQ(openFilter(ctx, kindRow(SpoolKind::PS_ASC)),
+              "Spool ASCII PROMEMORIA (PS ASC)|ps*.asc|Tutti i files|*.*|");
 }
 
-TEST_F(LoadFrame, AFileWithoutDocumentsIsToldAndNeitherEnabledNorComposed) {
+TEST_F(Load, AFileWithoutDocumentsIsToldAndNeitherEnabledNorComposed) {
     struct Case {
         const char* name;
         std::string bytes;
-        LoadResult (*load)(Context&, Model&, bool, bool, const Composer&);
-    } cases[] = {{"DI_empty.txt", "", spoolLoadDI},
+        SpoolKind kind;
+    } cases[] = {{"DI_empty.txt", "", SpoolKind::DI},
                  {"solleciti9.spl",
                   std::string("\x7f"
                               "ELF\x02\x01\x00\x00\xff\xfe",
                               10) +
                       "\r\n",
-                  spoolLoadSA},
-                 {"NE_other.txt", readFixture("pr_two_docs.txt"), spoolLoadNE}};
+                  SpoolKind::SA},
+                 {"NE_other.txt", readFixture("pr_two_docs.txt"), SpoolKind::NE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         op.messages.clear();
         op.commands.clear();
         const std::string full = offer(c.name, c.bytes);
         int composed = 0;
-        LoadResult r = c.load(ctx, model, true, true, [&](bool) { ++composed; });
+        LoadResult r = loadFile(c.kind, full, [&] { ++composed; });
         EXPECT_EQ(r.status, LoadStatus::Loaded);
         EXPECT_EQ(r.documents, 0);
         EXPECT_EQ(composed, 0);
         EXPECT_EQ(op.commands, std::vector<std::string>{""}); // the reset only
-        ASSERT_EQ(op.messages.size(), 1u);
-        EXPECT_EQ(op.messages[0].text, "Nessun documento trovato nel file:\r\n\r\n[" + full + "]");
+        ASSERT_EQ(r.notices.size(), 1u);
+        EXPECT_EQ(r.notices[0].text, "Nessun documento trovato nel file:\r\n\r\n[" + full + "]");
+        EXPECT_EQ(r.notices[0].title, "Spool senza documenti");
         EXPECT_EQ(ctx.status[1].text, "nessun documento");
         EXPECT_FALSE(op.busy);
     }
 }
 
-TEST_F(LoadFrame, MissingFileStopsWithoutHarm) {
-    op.files.push_back({dir.folder() + "non_esiste.txt"});
-    LoadResult r = spoolLoadNE(ctx, model, true, true, [](bool) { FAIL(); });
+TEST_F(Load, MissingFileStopsWithoutHarm) {
+    const std::string full = dir.folder() + "non_esiste.txt";
+    LoadResult r = loadFile(SpoolKind::NE, full, [] { FAIL(); });
     EXPECT_EQ(r.status, LoadStatus::Unreadable);
     EXPECT_EQ(model.rowCount(), 0u);
-    EXPECT_FALSE(op.messages.empty());
+    ASSERT_EQ(r.notices.size(), 1u);
+    EXPECT_EQ(r.notices[0].title, "Il file non esiste");
+    EXPECT_EQ(r.notices[0].text, "NumeroRighe: [" + full + "]");
+    EXPECT_EQ(r.notices[0].icon, Icon::Error);
 }
 
-TEST_F(LoadFrame, APipeIsRefusedWithoutWaiting) {
+TEST_F(Load, APipeIsRefusedWithoutWaiting) {
 #ifdef _WIN32
     GTEST_SKIP() << "named pipes (mkfifo) and alarm() are POSIX only";
 #else
     const std::string fifo = dir.folder() + "NE_pipe.txt";
     ASSERT_EQ(mkfifo(fsPath(fifo).c_str(), 0600), 0);
-    op.files.push_back({fifo});
     alarm(20); // a load that waits for a writer ends the test program instead of hanging it
-    LoadResult r = spoolLoadNE(ctx, model, true, true, [](bool) { FAIL(); });
+    LoadResult r = loadFile(SpoolKind::NE, fifo, [] { FAIL(); });
     alarm(0);
     EXPECT_EQ(r.status, LoadStatus::Unreadable);
-    ASSERT_EQ(op.messages.size(), 1u);
-    EXPECT_EQ(op.messages[0].title, "Errore di lettura");
-    EXPECT_NE(op.messages[0].text.find("[" + fifo + "]"), std::string::npos);
+    ASSERT_EQ(r.notices.size(), 1u);
+    EXPECT_EQ(r.notices[0].title, "Errore di lettura");
+    EXPECT_NE(r.notices[0].text.find("[" + fifo + "]"), std::string::npos);
     EXPECT_EQ(model.rowCount(), 0u);
 #endif
 }
@@ -230,26 +201,25 @@ public:
     }
 };
 
-TEST_F(LoadFrame, ASpoolShortenedWhileItLoadsIsAReadErrorNotACrash) {
+TEST_F(Load, ASpoolShortenedWhileItLoadsIsAReadErrorNotACrash) {
     TruncatingOperator host;
     Context c(dir.folder(), host, clock);
     defineWorkPaths(c.paths);
     c.paths.reset(c.settingsEnv());
     host.file = dir.write("sollecitips1.spl",
                           spoolgen::generate(spoolgen::Layout::PS, {.seed = 3, .documents = 300}));
-    host.files.push_back({host.file});
     model.recipients.emplace_back().id = "old";
-    LoadResult r = spoolLoadPS(c, model, true, true, [](bool) { FAIL(); });
+    LoadResult r = load(c, model, {SpoolKind::PS, host.file, false, [] { FAIL(); }});
     ASSERT_TRUE(host.done);
     EXPECT_EQ(r.status, LoadStatus::Unreadable);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].title, "Errore di lettura");
-    EXPECT_NE(host.messages[0].text.find("[" + host.file + "]"), std::string::npos);
+    ASSERT_EQ(r.notices.size(), 1u);
+    EXPECT_EQ(r.notices[0].title, "Errore di lettura");
+    EXPECT_NE(r.notices[0].text.find("[" + host.file + "]"), std::string::npos);
     EXPECT_EQ(model.rowCount(), 0u);
     EXPECT_TRUE(model.recipients.empty());
 }
 
-TEST_F(LoadFrame, ASpoolRewrittenWhileItLoadsNeverCrashes) {
+TEST_F(Load, ASpoolRewrittenWhileItLoadsNeverCrashes) {
     const std::string bytes = spoolgen::generate(spoolgen::Layout::PS, {.seed = 3, .documents = 400});
     const std::string full = offer("sollecitips1.spl", bytes);
     std::atomic<bool> stop{false};
@@ -266,13 +236,11 @@ TEST_F(LoadFrame, ASpoolRewrittenWhileItLoadsNeverCrashes) {
     });
     int unreadable = 0;
     for (int load = 0; load < 60; ++load) {
-        op.files.push_back({full});
-        op.messages.clear();
         Model m;
-        LoadResult r = spoolLoadPS(ctx, m, true, false);
-        if (r.status == LoadStatus::Unreadable && !op.messages.empty()) {
+        LoadResult r = tuk::load(ctx, m, {SpoolKind::PS, full, false, {}});
+        if (r.status == LoadStatus::Unreadable && !r.notices.empty()) {
             ++unreadable;
-            EXPECT_EQ(op.messages.back().title, "Errore di lettura");
+            EXPECT_EQ(r.notices.back().title, "Errore di lettura");
             EXPECT_EQ(m.rowCount(), 0u);
         } else {
             EXPECT_EQ(r.status, LoadStatus::Loaded);
@@ -283,12 +251,12 @@ TEST_F(LoadFrame, ASpoolRewrittenWhileItLoadsNeverCrashes) {
     RecordProperty("unreadable", unreadable);
 }
 
-TEST_F(LoadFrame, OverlongLinesAreCutAndLogged) {
+TEST_F(Load, OverlongLinesAreCutAndLogged) {
     std::string bytes = readFixture("ps_one_doc.txt");
     const size_t second = bytes.find('\n') + 1;
     bytes.insert(second, std::string(200000, 'A') + "\r\n");
     const std::string full = offer("sollecitips1.spl", bytes);
-    EXPECT_EQ(spoolLoadPS(ctx, model, true, false).status, LoadStatus::Loaded);
+    EXPECT_EQ(loadFile(SpoolKind::PS, full).status, LoadStatus::Loaded);
     for (size_t i = 0; i < model.rowCount(); ++i)
         EXPECT_LE(model.rowText(i).size(), kMaxLineBytes) << i;
     int logged = 0;
@@ -297,7 +265,7 @@ TEST_F(LoadFrame, OverlongLinesAreCutAndLogged) {
     EXPECT_EQ(logged, 1);
 }
 
-TEST_F(LoadFrame, AFileNameThatIsNotUtf8Opens) {
+TEST_F(Load, AFileNameThatIsNotUtf8Opens) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows file names are UTF-16: no name holds undecoded bytes";
 #endif
@@ -308,15 +276,16 @@ TEST_F(LoadFrame, AFileNameThatIsNotUtf8Opens) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         if (e.path() == raw) chosen = fromFsPath(e.path());
     ASSERT_FALSE(chosen.empty());
-    op.files.push_back({chosen});
-    LoadResult r = spoolLoadNE(ctx, model, true, false);
+    LoadResult r = loadFile(SpoolKind::NE, chosen);
     EXPECT_EQ(r.status, LoadStatus::Loaded);
-    EXPECT_TRUE(op.messages.empty()) << op.messages.front().title;
+    EXPECT_TRUE(r.notices.empty()) << r.notices.front().title;
     EXPECT_EQ(ctx.status[2].text, "2");
 }
 
-TEST_F(LoadFrame, NewNotice) {
-    LoadResult r = spoolNewPR(ctx, model);
+TEST_F(Load, NewNotice) {
+    int composed = 0;
+    LoadResult r = load(ctx, model, {SpoolKind::PR, {}, true, [&] { ++composed; }});
+    EXPECT_EQ(composed, 1);
     EXPECT_EQ(r.status, LoadStatus::Loaded);
     EXPECT_EQ(model.rowCount(), 21u);
     EXPECT_EQ(ctx.caption, ctx.baseCaption() + " [nuovo]");
@@ -328,9 +297,8 @@ TEST_F(LoadFrame, NewNotice) {
     EXPECT_EQ(op.commands.back(), "PR");
 }
 
-TEST_F(LoadFrame, DumpCarriesStatusAndMode) {
-    offer("NE_test.txt", readFixture("ne_two_docs.txt"));
-    spoolLoadNE(ctx, model, true, false);
+TEST_F(Load, DumpCarriesStatusAndMode) {
+    loadFile(SpoolKind::NE, offer("NE_test.txt", readFixture("ne_two_docs.txt")));
     std::string dump = dumpText(model, dumpStatusOf(ctx));
     EXPECT_NE(dump.find("ROW\t1\t1\t00001\t* NEW DOC "), std::string::npos);
     EXPECT_NE(dump.find("REC\t2\t001234\tBIANCHI SNC\t\tPIAZZA DUOMO 3\t"), std::string::npos);
