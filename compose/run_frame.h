@@ -52,7 +52,7 @@ struct RunResult {
     std::string csvFile, logFile;
     double seconds = 0;
     bool archiveFailed = false;       // the archive step failed or found the spool gone
-    std::vector<LetterEntry> letters; // in document order
+    std::vector<LetterEntry> letters; // per-document kinds, in document order; empty for per-run kinds
 };
 
 // A message a letter has for the operator, kept while the letter is drawn on a worker thread.
