@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
@@ -41,6 +42,14 @@ const std::vector<Option>& options() {
          [](Arguments& a, const std::string& v) { a.date = v; }},
         {"--yes", "", "with --out: answer Yes to the archiving question",
          [](Arguments& a, const std::string&) { a.yes = true; }},
+        {"--jobs", "N",
+         "with --out: DIFFIDE, NEGOZIAZIONI and PREAVVISI letters drawn at once, 0 for one per processor "
+         "core (default: pdfJOBS of the main options, else 0)",
+         [](Arguments& a, const std::string& v) {
+             char* end = nullptr;
+             const long long n = std::strtoll(v.c_str(), &end, 10);
+             a.jobs = !v.empty() && *end == '\0' && n >= 0 ? static_cast<int>(std::min(n, 1024ll)) : -2;
+         }},
         {"--preview", "N",
          "write only the letter of the N-th document of the spool (1 is the first) into the PDF file --out "
          "names; no CSV, run log or archiving",
@@ -116,6 +125,10 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     if (out.dump && compose) out.error = "--dump and --out cannot be combined";
     if (!compose && !preview && (out.all || out.yes || !out.date.empty()))
         out.error = "--all, --date and --yes need --out";
+    if (out.jobs == -2)
+        out.error = "--jobs wants a number from 0";
+    else if (out.jobs >= 0 && !compose)
+        out.error = "--jobs needs --out";
     if (preview) {
         if (out.preview < 0)
             out.error = "--preview wants a document number from 1";
@@ -131,7 +144,7 @@ std::string usage() {
     std::string text = "Usage: tuk-spoolbatch --settings [--home DIR]\n"
                        "  or:  tuk-spoolbatch --kind KIND (--spool FILE | --new) --dump [--home DIR]\n"
                        "  or:  tuk-spoolbatch --kind KIND (--spool FILE | --new) --out DIR [--all] "
-                       "[--date DD/MM/YYYY] [--yes] [--home DIR]\n"
+                       "[--date DD/MM/YYYY] [--yes] [--jobs N] [--home DIR]\n"
                        "  or:  tuk-spoolbatch --kind KIND (--spool FILE | --new) --preview N --out FILE.pdf "
                        "[--date DD/MM/YYYY] [--home DIR]\n"
                        "  or:  tuk-spoolbatch --help | --version\n";

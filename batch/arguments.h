@@ -21,6 +21,7 @@ struct Arguments {
     std::string date;       // dd/mm/yyyy: the date of the documents
     bool yes = false;       // confirm the archiving question
     long long preview = 0;  // above 0: write this document's letter (1-based) into the file --out names
+    int jobs = -1;          // letters drawn at once, 0: one per core; -1: as the main options say
 
     std::string error; // set when the command line cannot be used
 };

@@ -111,6 +111,7 @@ int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments&
     kindRow(kind).outputFolder(ctx) = folder; // the run takes it without asking
     ctx.vSEL = !args.all;
     ctx.openFOLDER = false;
+    if (args.jobs >= 0) ctx.options.at("pdfJOBS").number = static_cast<float>(args.jobs);
 
     Model model;
     RunResult run;

@@ -75,6 +75,10 @@ constexpr double kCellGap = 1;
 DiffideComposer::DiffideComposer(Context& ctx) : ctx_(ctx), layout_(std::make_unique<Layout>(ctx.diffide)) {}
 DiffideComposer::~DiffideComposer() = default;
 
+std::unique_ptr<PerDocumentComposer> DiffideComposer::another() const {
+    return std::make_unique<DiffideComposer>(ctx_);
+}
+
 std::string DiffideComposer::docTitle() const {
     return W("Tuk® SPOOL MANAGER - PS BRIX ASCII SPOOL");
 }
@@ -294,7 +298,7 @@ void DiffideComposer::invoice(pdf::pdfWRITER& w, std::string_view row) {
     // The first field is the empty one before the leading separator.
     size_t from = 1;
     if (fields.size() != 6) {
-        ctx_.op.message("Matrice di dati errata", "ERRORE!", Icon::Error);
+        tell(ctx_.op, "Matrice di dati errata", "ERRORE!", Icon::Error);
         // Draw what the row has, column by column; a row without the leading separator starts at once.
         from = !fields.empty() && fields[0].empty() ? 1 : 0;
     }
@@ -331,7 +335,7 @@ void DiffideComposer::closing(pdf::pdfWRITER& w) const {
 
 RunResult pdfStampaDI(Context& ctx, const Model& model, bool autoDIR) {
     DiffideComposer composer(ctx);
-    return runPerDocument(ctx, model, composer, autoDIR);
+    return runPerDocument(ctx, model, composer, autoDIR, letterJobs(ctx));
 }
 
 } // namespace tuk

@@ -27,6 +27,7 @@ public:
     std::string nameTagSource() const override;
     std::string codeSource() const override;
     void draw(pdf::pdfWRITER& writer) override;
+    std::unique_ptr<PerDocumentComposer> another() const override;
 
     // Rows kept of one document; the rest of a longer document is passed over.
     static constexpr size_t kMaxRows = 50000;

@@ -68,6 +68,10 @@ NegoziazioniComposer::NegoziazioniComposer(Context& ctx)
 }
 NegoziazioniComposer::~NegoziazioniComposer() = default;
 
+std::unique_ptr<PerDocumentComposer> NegoziazioniComposer::another() const {
+    return std::make_unique<NegoziazioniComposer>(ctx_);
+}
+
 std::string NegoziazioniComposer::docTitle() const {
     return W("Tuk® SPOOL MANAGER - NEGOZIAZIONI BRIX");
 }
@@ -260,7 +264,7 @@ void NegoziazioniComposer::draw(pdf::pdfWRITER& w) {
 
 RunResult pdfStampaNE(Context& ctx, const Model& model, bool autoDIR) {
     NegoziazioniComposer composer(ctx);
-    return runPerDocument(ctx, model, composer, autoDIR);
+    return runPerDocument(ctx, model, composer, autoDIR, letterJobs(ctx));
 }
 
 } // namespace tuk

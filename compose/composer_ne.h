@@ -29,6 +29,7 @@ public:
     std::string nameTagSource() const override { return field(kName); }
     std::string codeSource() const override { return field(kCustomer); }
     void draw(pdf::pdfWRITER& writer) override;
+    std::unique_ptr<PerDocumentComposer> another() const override;
 
     // The rows after the document-start row, by position.
     enum Field {

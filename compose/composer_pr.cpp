@@ -72,6 +72,10 @@ PreavvisiComposer::PreavvisiComposer(Context& ctx)
 }
 PreavvisiComposer::~PreavvisiComposer() = default;
 
+std::unique_ptr<PerDocumentComposer> PreavvisiComposer::another() const {
+    return std::make_unique<PreavvisiComposer>(ctx_);
+}
+
 std::string PreavvisiComposer::docTitle() const {
     return W("Tuk® SPOOL MANAGER - PREAVVISI BRIX");
 }
@@ -303,8 +307,7 @@ void PreavvisiComposer::draw(pdf::pdfWRITER& w) {
         for (int k = 1; k <= onPage; ++k, ++row) {
             const std::string& text = notice_.invoices[row];
             if (text.empty()) continue;
-            if (!invoiceFields(text, fields))
-                ctx_.op.message("Matrice di dati errata", "ERRORE!", Icon::Error);
+            if (!invoiceFields(text, fields)) tell(ctx_.op, "Matrice di dati errata", "ERRORE!", Icon::Error);
             const float y = tableY + L.step * static_cast<float>(k);
             double end = 0; // where the previous cell ends, with a small gap
             for (size_t c = 0; c < 5 && c < fields.size(); ++c)
@@ -337,7 +340,7 @@ void PreavvisiComposer::draw(pdf::pdfWRITER& w) {
 
 RunResult pdfStampaPR(Context& ctx, const Model& model, bool autoDIR) {
     PreavvisiComposer composer(ctx);
-    return runPerDocument(ctx, model, composer, autoDIR);
+    return runPerDocument(ctx, model, composer, autoDIR, letterJobs(ctx));
 }
 
 } // namespace tuk

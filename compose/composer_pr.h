@@ -27,6 +27,7 @@ public:
     std::string nameTagSource() const override { return notice_.name; }
     std::string codeSource() const override { return notice_.customer; }
     void draw(pdf::pdfWRITER& writer) override;
+    std::unique_ptr<PerDocumentComposer> another() const override;
 
     // Body lines kept of one notice.
     static constexpr size_t kMaxInvoiceRows = 50000;

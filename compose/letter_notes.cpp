@@ -15,6 +15,11 @@ void LetterNotes::note(LetterNote n) {
     if (open_) documents_.back().notes |= static_cast<unsigned>(n);
 }
 
+void LetterNotes::record(std::string name, unsigned notes) {
+    begin(std::move(name));
+    documents_.back().notes = notes;
+}
+
 std::vector<LetterNotes::Document> LetterNotes::documents() const {
     std::vector<Document> noted;
     for (const Document& d : documents_)

@@ -22,6 +22,10 @@ public:
     // Starts the notes of a document; notes taken before the first begin are dropped.
     void begin(std::string name);
     void note(LetterNote n);
+    // The notes of the current document (0 before the first begin).
+    unsigned current() const { return open_ ? documents_.back().notes : 0; }
+    // Begins a document with the notes it was given elsewhere.
+    void record(std::string name, unsigned notes);
     // Documents with at least one note, in run order.
     std::vector<Document> documents() const;
 

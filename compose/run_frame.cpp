@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "compose/run_files.h"
 #include "compose/single_document.h"
+#include "compose/worker_pool.h"
 #include "config/archive.h"
 #include "config/context.h"
 #include "config/file_helpers.h"
@@ -16,7 +17,11 @@
 #include "spool/model.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <set>
 
 namespace tuk {
@@ -94,6 +99,33 @@ void reportStopped(Context& ctx, const std::string& made) {
     ctx.setStatusText(1, "lavoro interrotto - " + made);
 }
 
+// At most this many threads draw letters, whatever was asked.
+constexpr int kMaxJobs = 64;
+
+// One processed document on its way to its PDF file.
+struct Letter {
+    LetterEntry entry; // document, code, name and file; pages and notes once drawn
+    PerDocumentComposer* composer = nullptr;
+    std::unique_ptr<PerDocumentComposer> owned; // a worker's composer, back to the spares once retired
+    std::vector<HeldMessage> messages;          // what the letter has for the operator
+    bool written = false;
+    std::string error; // the writer's, when not written
+    std::exception_ptr thrown;
+    bool done = false; // set by the worker under the walk's lock
+};
+
+// Writes the document gathered in `letter.composer` into its file.
+void drawLetter(Letter& letter, const std::string& title, const Context& ctx) {
+    pdf::pdfWRITER writer;
+    setupWriter(writer, title, ctx);
+    writer.BeginDoc(letter.entry.file);
+    drawDocument(*letter.composer, writer, soloFILE(letter.entry.file));
+    letter.written = writer.EndDoc();
+    if (!letter.written) letter.error = writer.ErrDescription();
+    letter.entry.pages = writer.PageCount();
+    letter.entry.notes = letter.composer->notes.current();
+}
+
 // Ends a run: one sync of the folder, archive, folder, pointer.
 void finishRun(Context& ctx, RunResult& result) {
     if (!result.folder.empty()) syncRunFolder(result.folder);
@@ -123,6 +155,19 @@ void setupWriter(pdf::pdfWRITER& w, std::string_view docTitle, const Context& ct
         w.SetArchival({ctx.appPATH + "__font" + kSep, ctx.appPATH + "__icc" + kSep + "sRGB.icc"});
 }
 
+void PerDocumentComposer::tell(Operator& op, const std::string& text, const std::string& title, Icon icon) {
+    if (held_)
+        held_->push_back({text, title, icon});
+    else
+        op.message(text, title, icon);
+}
+
+int letterJobs(const Context& ctx) {
+    if (!ctx.options.has("pdfJOBS")) return 0;
+    const float jobs = ctx.options.number("pdfJOBS");
+    return jobs >= 1 && jobs <= kMaxJobs ? static_cast<int>(jobs) : jobs > kMaxJobs ? kMaxJobs : 0;
+}
+
 std::string nameTag(std::string_view name) {
     std::string tag(name);
     for (char& c : tag)
@@ -133,7 +178,8 @@ std::string nameTag(std::string_view name) {
     return tag;
 }
 
-RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& composer, bool autoDIR) {
+RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& composer, bool autoDIR,
+                         int jobs) {
     RunResult result;
     ctx.setStatusText(1, "generazione PDF");
     if (!chooseFolder(ctx, composer.outputFolder(), autoDIR, result.folder)) return result;
@@ -163,30 +209,96 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     ctx.op.drainEvents();
     const auto start = Stopwatch::now();
 
+    // Several threads only for a composer that can make more of itself.
+    const int threads = std::min(resolveJobs(jobs), kMaxJobs);
+    std::vector<std::unique_ptr<PerDocumentComposer>> spares;
+    if (threads > 1)
+        if (std::unique_ptr<PerDocumentComposer> first = composer.another())
+            spares.push_back(std::move(first));
+    const bool pooled = !spares.empty();
+    const std::string title = composer.docTitle();
+
     std::set<std::string> namesOfRun;
     std::string lastPdf, failedFile, failure;
+    std::exception_ptr thrown;
     auto scanned = [&](size_t row) {
         if ((row + 1) % 64 == 0) {
             ctx.setProgressValue(static_cast<int>(row + 1));
             ctx.op.drainEvents();
         }
     };
-    for (size_t i = 0; i < model.rowCount() && failedFile.empty(); ++i) {
-        if (!isDocumentStart(model.rowText(i))) continue;
-        if (ctx.vSEL && !model.rowTicked(i)) continue;
-        const size_t last = composer.gather(model, i, scanned);
-
-        pdf::pdfWRITER writer;
-        setupWriter(writer, composer.docTitle(), ctx);
+    // A drawn letter, taken in document order: its messages, then the letter made or the first failure.
+    auto retire = [&](Letter& letter) {
+        for (const HeldMessage& m : letter.messages)
+            ctx.op.message(m.text, m.title, m.icon);
+        if (letter.thrown) {
+            if (!thrown) thrown = letter.thrown;
+            return;
+        }
+        if (!letter.written) {
+            if (failedFile.empty()) {
+                failedFile = letter.entry.file;
+                failure = letter.error;
+            }
+            return;
+        }
+        if (pooled) composer.notes.record(soloFILE(letter.entry.file), letter.entry.notes);
         ++result.pdfCount;
+        lastPdf = letter.entry.file;
+        result.pdfFiles.push_back(letter.entry.file);
+        result.letters.push_back(letter.entry);
+    };
+
+    // Letters handed to the workers, oldest first; at most two per thread, so memory stays flat.
+    std::deque<std::unique_ptr<Letter>> inFlight;
+    std::mutex lock;
+    std::condition_variable drawn;
+    const size_t maxInFlight = 2 * static_cast<size_t>(threads);
+    std::unique_ptr<WorkerPool> pool = pooled ? std::make_unique<WorkerPool>(threads) : nullptr;
+    // Retires the oldest letter; without `wait` only when it is drawn already. False when it is not.
+    auto retireOldest = [&](bool wait) {
+        Letter& oldest = *inFlight.front();
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            if (!oldest.done && !wait) return false;
+            drawn.wait(guard, [&] { return oldest.done; });
+        }
+        retire(oldest);
+        if (oldest.owned) spares.push_back(std::move(oldest.owned));
+        inFlight.pop_front();
+        return true;
+    };
+    auto failed = [&] { return !failedFile.empty() || thrown; };
+
+    size_t documents = 0; // document starts passed, processed or not
+    int begun = 0;
+    for (size_t i = 0; i < model.rowCount() && !failed(); ++i) {
+        if (!isDocumentStart(model.rowText(i))) continue;
+        ++documents;
+        if (ctx.vSEL && !model.rowTicked(i)) continue;
+        std::unique_ptr<PerDocumentComposer> owned;
+        PerDocumentComposer* drawer = &composer;
+        if (pooled) {
+            while (inFlight.size() >= maxInFlight)
+                retireOldest(true);
+            if (failed()) break;
+            if (spares.empty()) spares.push_back(composer.another());
+            owned = std::move(spares.back());
+            spares.pop_back();
+            drawer = owned.get();
+        }
+        const size_t last = drawer->gather(model, i, scanned);
+
+        ++begun;
         if ((last + 1) % 64 == 0) {
             ctx.setProgressValue(static_cast<int>(last + 1));
-            ctx.setStatusText(2, formatGrouped(result.pdfCount, ctx.regional));
+            ctx.setStatusText(2, formatGrouped(begun, ctx.regional));
             ctx.op.drainEvents();
         }
+        const std::string code = formatCodeText(drawer->codeSource(), 6);
         const std::string base =
-            result.folder + fitFileName(result.folder, stem + "_" + nameTag(composer.nameTagSource()) + "_",
-                                        safeNamePart(formatCodeText(composer.codeSource(), 6)), "");
+            result.folder + fitFileName(result.folder, stem + "_" + nameTag(drawer->nameTagSource()) + "_",
+                                        safeNamePart(code), "");
         std::string name = base + ".pdf";
         // Two documents of one run never share a file, nor replace a letter of another run in the same
         // second.
@@ -194,22 +306,45 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
             name = base + "_" + std::to_string(n) + ".pdf";
         namesOfRun.insert(name);
 
-        writer.BeginDoc(name);
-        drawDocument(composer, writer, soloFILE(name));
-        if (!writer.EndDoc()) {
-            failedFile = name;
-            failure = writer.ErrDescription();
-            --result.pdfCount;
-            break;
+        auto letter = std::make_unique<Letter>();
+        letter->entry = {documents, code, drawer->nameTagSource(), name, 0, 0};
+        letter->composer = drawer;
+        if (!pooled) {
+            drawLetter(*letter, title, ctx);
+            retire(*letter);
+        } else {
+            letter->owned = std::move(owned);
+            drawer->notes = LetterNotes{};
+            drawer->holdMessages(&letter->messages);
+            Letter* handed = letter.get();
+            inFlight.push_back(std::move(letter));
+            pool->post([&, handed] {
+                try {
+                    drawLetter(*handed, title, ctx);
+                } catch (...) {
+                    handed->thrown = std::current_exception();
+                }
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    handed->done = true;
+                }
+                drawn.notify_all();
+            });
+            while (!inFlight.empty() && retireOldest(false)) {
+            }
         }
-        lastPdf = name;
-        result.pdfFiles.push_back(name);
+        if (!failedFile.empty()) break;
         i = std::max(i, last);
         if (ctx.op.stopRequested()) {
             result.outcome = RunOutcome::Stopped;
             break;
         }
     }
+    // Letters in flight are finished and kept, whatever ended the walk.
+    while (!inFlight.empty())
+        retireOldest(true);
+    pool.reset();
+    if (thrown) std::rethrow_exception(thrown);
 
     result.seconds = secondsSince(start);
     ctx.op.showBusyPanel(false);

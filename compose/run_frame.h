@@ -3,9 +3,11 @@
 // progress, the writer set-up, the document walk, the CSV and run log, the closing status text, the archive
 // step and opening the folder. A composer supplies only what its kind puts on the pages.
 
+#include "common/operator.h"
 #include "compose/letter_notes.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,16 @@ enum class RunOutcome {
     Stopped,   // the operator stopped the run: the files made stay, no CSV or run log, not archived
 };
 
+// One letter made by a run.
+struct LetterEntry {
+    size_t document = 0; // 1-based position among the list's documents
+    std::string code;    // the customer code as the file name has it
+    std::string name;    // the recipient's name
+    std::string file;    // the PDF file (per-run kinds: the run's PDF)
+    int pages = 0;
+    unsigned notes = 0; // LetterNote bits
+};
+
 struct RunResult {
     RunOutcome outcome = RunOutcome::Cancelled;
     int pdfCount = 0;   // PDF files made (per-document) or documents begun (per-run)
@@ -39,7 +51,14 @@ struct RunResult {
     std::vector<std::string> pdfFiles;
     std::string csvFile, logFile;
     double seconds = 0;
-    bool archiveFailed = false; // the archive step failed or found the spool gone
+    bool archiveFailed = false;       // the archive step failed or found the spool gone
+    std::vector<LetterEntry> letters; // per-document kinds, in document order; empty for per-run kinds
+};
+
+// A message a letter has for the operator, kept while the letter is drawn on a worker thread.
+struct HeldMessage {
+    std::string text, title;
+    Icon icon = Icon::Error;
 };
 
 // DIFFIDE, NEGOZIAZIONI and PREAVVISI: one PDF per processed document.
@@ -66,8 +85,22 @@ public:
     // Draws the gathered document; BeginDoc and EndDoc are the frame's.
     virtual void draw(pdf::pdfWRITER& writer) = 0;
 
+    // A new composer of the same kind on the same settings, so letters can be drawn on several threads at
+    // once; nullptr (the default) keeps every letter on the calling thread.
+    virtual std::unique_ptr<PerDocumentComposer> another() const { return nullptr; }
+
+    // Messages go to `held` instead of the operator while it is set (letters drawn on a worker).
+    void holdMessages(std::vector<HeldMessage>* held) { held_ = held; }
+
     // What the letters needed beyond their layout; the frame begins each document's notes.
     LetterNotes notes;
+
+protected:
+    // Tells the operator, or keeps the message for the frame to deliver in document order.
+    void tell(Operator& op, const std::string& text, const std::string& title, Icon icon);
+
+private:
+    std::vector<HeldMessage>* held_ = nullptr;
 };
 
 // SOLLECITI and PROMEMORIA: one PDF for the whole run.
@@ -100,7 +133,13 @@ void setupWriter(pdf::pdfWRITER& writer, std::string_view docTitle);
 // The ten-character name tag of a per-document file name.
 std::string nameTag(std::string_view recipientName);
 
-RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& composer, bool autoDIR);
+// The letters a per-document run draws at once: the main options' pdfJOBS, 0 (or no such key) when unset.
+int letterJobs(const Context& ctx);
+
+// `jobs`: threads that draw letters, 0 for one per processor core; 1 draws every letter on the calling
+// thread.
+RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& composer, bool autoDIR,
+                         int jobs = 1);
 RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, bool autoDIR);
 
 } // namespace tuk

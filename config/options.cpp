@@ -43,6 +43,7 @@ constexpr KeyDef kMainOptionKeys[] = {
     {"faiBACKUP",     SettingRule::Flag,    ""},
     {"chiediBACKUP",  SettingRule::Flag,    ""},
     {"pdfA",          SettingRule::Flag,    ""},
+    {"pdfJOBS",       SettingRule::Number,  "0"},
 };
 // clang-format on
 

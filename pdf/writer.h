@@ -164,6 +164,8 @@ public:
     const std::string& CreationDate() const { return creationDate_; }
     const std::vector<FontSlot>& Fonts() const { return fonts_; }
     int CurrentFontSlot() const { return fontSlot_; }
+    // Pages of the open document, or of the last one after EndDoc.
+    int PageCount() const { return pageCount_; }
 
 private:
     struct Colour {

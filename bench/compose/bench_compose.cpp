@@ -6,6 +6,8 @@
 // same number of files of the same sizes from precomputed bytes. Rounds alternate composition and floor;
 // the best of each counts.
 // A second table composes each kind with pdfA=0 and pdfA=1 and compares time and file size.
+// A third composes the per-document kinds with one thread per core and with one thread, compares both with
+// the one-thread floor and checks that the two runs wrote the same files.
 // Usage: bench_compose [letters per document kind] [documents per run kind] [rounds] [folder]
 
 #include "common/fs_name.h"
@@ -17,6 +19,7 @@
 #include "service/compose.h"
 #include "service/kinds.h"
 #include "service/load.h"
+#include "tests/compose/pdf_mask.h"
 #include "tools/spoolgen/spoolgen.h"
 
 #include <algorithm>
@@ -25,8 +28,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -94,6 +99,7 @@ struct Scenario {
     int documents;
     bool perDocument;
     bool archival = false; // pdfA=1 in the main options
+    int jobs = -1;         // pdfJOBS; -1: as the settings say (the run's clock is then the system's)
 };
 
 struct ComposeFigures {
@@ -115,11 +121,15 @@ std::string programFolder() {
 ComposeFigures composeChild(const Scenario& s, const std::string& spool, const std::string& out) {
     ComposeFigures f;
     ScriptedOperator op(spool, out);
-    SystemClock clock;
+    SystemClock systemClock;
+    // Runs compared file by file share their stem.
+    FixedClock fixedClock{DateTime{2026, 3, 5, 14, 25, 1, 0}};
+    const Clock& clock = s.jobs >= 0 ? static_cast<const Clock&>(fixedClock) : systemClock;
     Context ctx(programFolder(), op, clock);
     ctx.desktopFolder = out;
     if (!loadStartupSettings(ctx)) return f;
     ctx.options.at("pdfA").flag = s.archival;
+    if (s.jobs >= 0) ctx.options.at("pdfJOBS").number = static_cast<float>(s.jobs);
     ctx.fBAK = false;
     ctx.openFOLDER = false;
     ctx.vSEL = false;
@@ -278,6 +288,86 @@ void compareArchival(const std::string& scratch, int letters, int runDocuments, 
                 timeMet ? "met" : "NOT met", sizeMet ? "met" : "NOT met");
 }
 
+std::string fileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The files of two runs: the same names, the same CSV and run log (folder aside), the same PDF files once
+// the creation date and the resource prefix are masked.
+bool sameOutputs(const std::string& a, const std::string& b) {
+    std::vector<std::string> names, others;
+    for (const auto& e : fs::directory_iterator(a))
+        names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(b))
+        others.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::sort(others.begin(), others.end());
+    if (names != others || names.empty()) return false;
+    for (const std::string& name : names) {
+        std::string x = fileText(fs::path(a) / name), y = fileText(fs::path(b) / name);
+        if (name.ends_with(".pdf")) {
+            x = test::maskedPdf(x);
+            y = test::maskedPdf(y);
+        } else {
+            for (std::string* t : {&x, &y})
+                for (size_t at; (at = t->find(t == &x ? a : b)) != std::string::npos;)
+                    t->replace(at, (t == &x ? a : b).size(), "<out>");
+        }
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Per-document kinds on one thread per core and on one: time against the one-thread floor, same files.
+void compareThreads(const std::string& scratch, int letters, int rounds) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::printf("\nletters on every core (%d threads) against one thread, best of %d rounds\n", cores,
+                rounds);
+    std::printf("%-4s %7s %9s %9s %9s %9s %9s %10s\n", "kind", "docs", "1 thr s", "N thr s", "floor s",
+                "1 ratio", "N ratio", "same files");
+    bool met = true, same = true;
+    for (const Scenario& kind : {Scenario{"DI", spoolgen::Layout::DI, SpoolKind::DI, letters, true},
+                                 Scenario{"NE", spoolgen::Layout::NE, SpoolKind::NE, letters, true},
+                                 Scenario{"PR", spoolgen::Layout::PR, SpoolKind::PR, letters, true}}) {
+        const std::string spool = scratch + "/" + kind.name + "_threads.txt";
+        writeSpoolInChild(kind, spool);
+        Scenario one = kind, all = kind;
+        one.jobs = 1;
+        all.jobs = cores;
+        const std::string outOne = scratch + "/one", outAll = scratch + "/all", floor = scratch + "/floor";
+        std::vector<uintmax_t> sizes, sizesAll;
+        const ComposeFigures single = bestComposition(one, spool, outOne, rounds, sizes);
+        const ComposeFigures pooled = bestComposition(all, spool, outAll, rounds, sizesAll);
+        double floorWall = 1e9;
+        for (int round = 0; round < rounds; ++round) {
+            freshFolder(floor);
+            double wall = 0, cpu = 0;
+            writeFloor(floor, sizes, wall, cpu);
+            floorWall = std::min(floorWall, wall);
+        }
+        const bool identical = single.ok && pooled.ok && sameOutputs(outOne, outAll);
+        std::error_code ec;
+        fs::remove(spool, ec);
+        if (!single.ok || !pooled.ok) {
+            std::printf("%-4s %7d  composition failed\n", kind.name, kind.documents);
+            met = same = false;
+            continue;
+        }
+        const double ratioOne = single.wall / floorWall, ratioAll = pooled.wall / floorWall;
+        met = met && ratioAll <= 2.0;
+        same = same && identical;
+        std::printf("%-4s %7d %9.3f %9.3f %9.3f %9.2f %9.2f %10s\n", kind.name, pooled.letters, single.wall,
+                    pooled.wall, floorWall, ratioOne, ratioAll, identical ? "yes" : "NO");
+    }
+    std::printf(
+        "targets: per-document kinds on every core within 2.0x the one-thread floor: %s; the same files "
+        "as one thread: %s\n",
+        met ? "met" : "NOT met", same ? "yes" : "NO");
+}
+
 double megabytes(long long bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
@@ -362,6 +452,7 @@ int main(int argc, char** argv) {
     std::printf("targets: per-document kinds within 5x the floor: %s; per-run kinds under 64 MB: %s\n",
                 perDocumentMet ? "met" : "NOT met", memoryMet ? "met" : "NOT met");
     compareArchival(scratch, letters, runDocuments, rounds);
+    compareThreads(scratch, letters, rounds);
     std::error_code ec;
     fs::remove_all(scratch, ec);
     return 0;

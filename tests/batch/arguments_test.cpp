@@ -63,5 +63,29 @@ TEST(BatchArguments, PreviewWantsADocumentNumberAFileAndNoRunOptions) {
     EXPECT_NE(usage().find("1 is the first"), std::string::npos);
 }
 
+TEST(BatchArguments, JobsWantANumberFromZeroAndAComposition) {
+    struct Case {
+        std::vector<std::string> args;
+        int jobs;
+        std::string error;
+    } cases[] = {
+        {{"--kind", "DI", "--spool", "s", "--out", "o"}, -1, ""},
+        {{"--kind", "DI", "--spool", "s", "--out", "o", "--jobs", "0"}, 0, ""},
+        {{"--kind", "DI", "--spool", "s", "--out", "o", "--jobs=4"}, 4, ""},
+        {{"--kind", "DI", "--spool", "s", "--out", "o", "--jobs", "-1"}, -2, "--jobs wants a number from 0"},
+        {{"--kind", "DI", "--spool", "s", "--out", "o", "--jobs", "due"}, -2, "--jobs wants a number from 0"},
+        {{"--kind", "DI", "--spool", "s", "--out", "o", "--jobs", "2x"}, -2, "--jobs wants a number from 0"},
+        {{"--kind", "DI", "--spool", "s", "--out", "o", "--jobs="}, -2, "--jobs wants a number from 0"},
+        {{"--kind", "DI", "--spool", "s", "--dump", "--jobs", "2"}, 2, "--jobs needs --out"},
+    };
+    for (const Case& c : cases) {
+        const Arguments a = parseArguments(c.args);
+        EXPECT_EQ(a.error, c.error) << c.args.back();
+        EXPECT_EQ(a.jobs, c.jobs) << c.args.back();
+    }
+    EXPECT_NE(usage().find("[--jobs N]"), std::string::npos);
+    EXPECT_NE(helpText().find("--jobs N"), std::string::npos);
+}
+
 } // namespace
 } // namespace tuk::batch

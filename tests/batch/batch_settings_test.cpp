@@ -65,7 +65,7 @@ TEST_F(BatchProgram, PrintsEveryResolvedSettingOfTheShippedFiles) {
     ProcessResult r = runSettings();
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    ASSERT_EQ(r.out.size(), 1u + 26u + 15u + 111u + 84u + 83u);
+    ASSERT_EQ(r.out.size(), 1u + 27u + 15u + 111u + 84u + 83u);
 
     const std::string prog = home.string() + "/", desk = (dir.path() / "user" / "Desktop").string() + "/";
     EXPECT_EQ(r.out[0], "settings folder: " + prog); // the program folder can be written
@@ -77,6 +77,7 @@ TEST_F(BatchProgram, PrintsEveryResolvedSettingOfTheShippedFiles) {
         "Tuk_SpoolManager_BRIX.Opzioni.faiBACKUP=1",
         "Tuk_SpoolManager_BRIX.Opzioni.chiediBACKUP=1",
         "Tuk_SpoolManager_BRIX.Opzioni.pdfA=0",
+        "Tuk_SpoolManager_BRIX.Opzioni.pdfJOBS=0",
         "Tuk_SpoolManager_BRIX.Opzioni.headLOGO2=",
         "Tuk_SpoolManager_BRIX_Percorsi.PROMEMORIA.pathSRC=" + desk,
         "Tuk_SpoolManager_BRIX_Percorsi.PREAVVISI.pathDST=" + desk,

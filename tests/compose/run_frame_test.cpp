@@ -43,7 +43,18 @@ public:
     }
     std::string nameTagSource() const override { return name; }
     std::string codeSource() const override { return code; }
+    std::unique_ptr<PerDocumentComposer> another() const override {
+        return std::make_unique<OneLineComposer>(*this);
+    }
+    Operator* teller = nullptr; // when set, each letter tells the operator its name while it is drawn
+    int bigPages = 0;           // pages more for a letter named "BIG"
     void draw(pdf::pdfWRITER& w) override {
+        if (teller) tell(*teller, "lettera " + name, "ERRORE!", Icon::Error);
+        for (int i = 0; name == "BIG" && i < bigPages; ++i) {
+            w.BeginPage();
+            w.setFONT("Arial", 12, 0, 0);
+            w.DrawText(20, 20, "riga " + std::to_string(i), 1);
+        }
         w.BeginPage();
         w.setFONT("Arial", 12, 0, 0);
         w.DrawText(20, 20, name, 1);
@@ -323,6 +334,107 @@ TEST_F(RunFrameTest, AStoppedRunKeepsItsLettersAndWritesNothingMore) {
     EXPECT_TRUE(fs::exists(dir.path() / "DI1.txt")); // not archived
     EXPECT_TRUE(op.openedFolders.empty());
     EXPECT_FALSE(op.busy);
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(fromFsPath(e.path()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct RunFrameJobs : RunFrameTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(RunFrameJobs, MessagesOfTheLettersArriveInDocumentOrderAndEachLetterIsListed) {
+    for (uint32_t n = 1; n <= 12; ++n)
+        addDocument("VERDI " + std::to_string(n), std::to_string(n), n);
+    model.setRowTicked(4, false); // the second document is left out
+    for (size_t i = 0; i < model.rowCount(); ++i)
+        if (i != 4 && isDocumentStart(model.rowText(i))) model.setRowTicked(i, true);
+    ctx.vSEL = true;
+    composer.teller = &op;
+    const RunResult r = runPerDocument(ctx, model, composer, true, GetParam());
+    ASSERT_EQ(r.outcome, RunOutcome::Done);
+    std::vector<std::string> told, expected;
+    for (const test::MessageCall& m : op.messages)
+        told.push_back(m.text);
+    ASSERT_EQ(r.letters.size(), 11u);
+    for (uint32_t n = 1; n <= 12; ++n) {
+        if (n == 2) continue;
+        expected.push_back("lettera VERDI " + std::to_string(n));
+        const LetterEntry& e = r.letters[expected.size() - 1];
+        EXPECT_EQ(e.document, n);
+        EXPECT_EQ(e.name, "VERDI " + std::to_string(n));
+        EXPECT_EQ(e.file, r.pdfFiles[expected.size() - 1]);
+        EXPECT_EQ(e.pages, 1);
+    }
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(r.letters[0].code, "000001");
+    EXPECT_EQ(r.letters[10].code, "000012");
+    EXPECT_EQ(r.pdfCount, 11);
+}
+
+TEST_P(RunFrameJobs, AStopKeepsExactlyTheLettersMadeAndNoPartialFile) {
+    for (uint32_t n = 1; n <= 20; ++n)
+        addDocument("VERDI " + std::to_string(n), std::to_string(n), n);
+    op.stopAfterChecks = 4; // the fifth check stops: five letters
+    const RunResult r = runPerDocument(ctx, model, composer, true, GetParam());
+    ASSERT_EQ(r.outcome, RunOutcome::Stopped);
+    ASSERT_EQ(r.pdfFiles.size(), 5u);
+    ASSERT_EQ(r.letters.size(), 5u);
+    EXPECT_EQ(r.pdfCount, 5);
+    EXPECT_EQ(r.pdfFiles.back(), out("DI_2026-03-05_142501_VERDI-5---_000005.pdf"));
+    std::vector<std::string> made = r.pdfFiles;
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(filesIn(dir.path() / "out"), made); // no CSV, no run log, no temporary file
+    EXPECT_EQ(ctx.status[1].text.rfind("lavoro interrotto - 5 PDF in ", 0), 0u) << ctx.status[1].text;
+}
+
+TEST_P(RunFrameJobs, AWriteFailureIsReportedForTheFirstFailedLetterAndTheLettersMadeStay) {
+    for (const char* name : {"PRIMO", "BIG", "TERZO", "QUARTO", "QUINTO"})
+        addDocument(name, "1", 1);
+    composer.bigPages = 400;
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 20000;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const RunResult r = runPerDocument(ctx, model, composer, true, GetParam());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_EQ(r.outcome, RunOutcome::Failed);
+    ASSERT_FALSE(op.messages.empty());
+    EXPECT_EQ(op.messages.back().title, "ERRORE!");
+    EXPECT_NE(op.messages.back().text.find("[" + out("DI_2026-03-05_142501_BIG-------_000001.pdf") + "]"),
+              std::string::npos)
+        << op.messages.back().text;
+    EXPECT_EQ(ctx.status[1].text, W("lavoro interrotto: errore di scrittura"));
+    ASSERT_FALSE(r.pdfFiles.empty());
+    EXPECT_EQ(r.pdfFiles[0], out("DI_2026-03-05_142501_PRIMO-----_000001.pdf"));
+    if (GetParam() == 1) {
+        EXPECT_EQ(r.pdfFiles.size(), 1u);
+    }
+    std::vector<std::string> made = r.pdfFiles;
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(filesIn(dir.path() / "out"), made); // letters after it may be made; no broken file
+    EXPECT_EQ(static_cast<size_t>(r.pdfCount), r.pdfFiles.size());
+    EXPECT_EQ(r.letters.size(), r.pdfFiles.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndFourThreads, RunFrameJobs, ::testing::Values(1, 4));
+
+TEST(LetterJobs, TheMainOptionsSayHowManyLettersAreDrawnAtOnce) {
+    test::FakeOperator op;
+    FixedClock clock{DateTime{2026, 3, 5, 14, 25, 1, 0}};
+    Context ctx{"/", op, clock};
+    EXPECT_EQ(letterJobs(ctx), 0); // options never read: one per core
+    defineMainOptions(ctx.options);
+    for (auto [value, jobs] : {std::pair{0.f, 0}, {1.f, 1}, {3.f, 3}, {-2.f, 0}, {500.f, 64}}) {
+        ctx.options.at("pdfJOBS").number = value;
+        EXPECT_EQ(letterJobs(ctx), jobs) << value;
+    }
 }
 
 TEST(NameTag, ReplacesPadsAndCuts) {

@@ -47,6 +47,7 @@ TEST_F(MainOptions, SectionAloneGivesEveryDefaultAndBothArchiveItemsOff) {
         "Tuk_SpoolManager_BRIX.Opzioni.faiBACKUP=0",
         "Tuk_SpoolManager_BRIX.Opzioni.chiediBACKUP=0",
         "Tuk_SpoolManager_BRIX.Opzioni.pdfA=0",
+        "Tuk_SpoolManager_BRIX.Opzioni.pdfJOBS=0",
     };
     EXPECT_EQ(ctx.options.describe(), expected);
     EXPECT_FALSE(ctx.fBAK);
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"faiBACKUP=yes", "faiBACKUP", "0"}, ValueCase{"faiBACKUP=-1", "faiBACKUP", "0"},
         ValueCase{"chiediBACKUP=01", "chiediBACKUP", "0"}, ValueCase{"FAIBACKUP=1", "faiBACKUP", "1"},
         ValueCase{"pdfA=1", "pdfA", "1"}, ValueCase{"pdfA=yes", "pdfA", "0"},
-        ValueCase{"PDFA= 1", "pdfA", "1"}));
+        ValueCase{"PDFA= 1", "pdfA", "1"}, ValueCase{"pdfJOBS=4", "pdfJOBS", "4"},
+        ValueCase{"pdfJOBS=tanti", "pdfJOBS", "0"}));
 
 TEST_F(MainOptions, LetterheadPrefersHeadLogo2ThenHeadLogoThenTheDefault) {
     dir.write("__img/mine.jpg", "x");

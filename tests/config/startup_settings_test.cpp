@@ -34,7 +34,7 @@ TEST_F(Startup, ReadsEverythingInOrderAnnouncingEachStep) {
     EXPECT_TRUE(op.messages.empty());
     EXPECT_FALSE(op.ended);
     EXPECT_TRUE(ctx.fBAK);
-    EXPECT_EQ(ctx.options.all().size(), 26u);
+    EXPECT_EQ(ctx.options.all().size(), 27u);
     EXPECT_EQ(ctx.paths.all().size(), 15u);
     EXPECT_EQ(ctx.diffide.all().size() + ctx.negoziazioni.all().size() + ctx.preavvisi.all().size(), 278u);
     EXPECT_EQ(ctx.iniFILE, path(kPreavvisiFile));
