@@ -31,7 +31,7 @@ bench: build
 # The core's tests under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/ (clang), the tree the
 # fuzz targets share.
 sanitize: setup
-	@scripts/asan_configure.sh
+	@WERROR=$(WERROR) scripts/asan_configure.sh
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
@@ -50,7 +50,7 @@ clean:
 windows:
 	@scripts/setup.sh windows
 	@cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-		-DTUK_DEFLATE=zlib -DTUK_BUILD_APP=OFF -DTUK_BUILD_BENCH=OFF >/dev/null
+		-DTUK_DEFLATE=zlib -DTUK_BUILD_APP=OFF -DTUK_BUILD_BENCH=OFF -DTUK_WERROR=$(WERROR) >/dev/null
 	@cmake --build build-windows -j $(JOBS)
 	@scripts/windows_check.sh build-windows
 

@@ -4,6 +4,7 @@
 // document's rows; while one is being composed only the latest request waits, so the lists never wait.
 
 #include "compose/single_document.h"
+#include "service/preview.h"
 
 #include <QBuffer>
 #include <QDockWidget>

@@ -8,6 +8,7 @@
 #include "common/platform.h"
 #include "common/safe_file.h"
 #include "compose/single_document.h"
+#include "service/preview.h"
 #include "config/context.h"
 #include "config/settings_folder.h"
 #include "config/startup_settings.h"

@@ -6,10 +6,24 @@
 
 namespace tuk {
 
+namespace {
+
+Settings folders(std::string appPath, std::string settingsPath, Regional regional) {
+    Settings s;
+    s.regional = regional;
+    s.appPATH = folderWithSeparator(std::move(appPath));
+    s.settingsPATH = settingsPath.empty() ? s.appPATH : folderWithSeparator(std::move(settingsPath));
+    return s;
+}
+
+} // namespace
+
 Context::Context(std::string appPath, Operator& o, const Clock& c, Regional r, std::string settingsPath)
-    : op(o), clock(c), regional(r), appPATH(folderWithSeparator(std::move(appPath))),
-      settingsPATH(settingsPath.empty() ? appPATH : folderWithSeparator(std::move(settingsPath))),
+    : Settings(folders(std::move(appPath), std::move(settingsPath), r)), op(o), clock(c),
       log(settingsPATH + kLogFileName, c, o) {}
+
+Context::Context(const Settings& settings, const RunOptions& run, Operator& o, const Clock& c)
+    : Settings(settings), RunOptions(run), op(o), clock(c), log(settingsPATH + kLogFileName, c, o) {}
 
 std::string Context::captionBase() {
     return W("Tuk® SPOOL MANAGER (BRIX)");

@@ -1,6 +1,6 @@
 #pragma once
-// The global state of one run of the program: program folder, settings, the window state that the core
-// writes (caption, status panels, mode, menu check marks) and the services it calls out to.
+// The global state of one run of the program: its settings, the run options, the loaded spool, the window
+// state that the core writes (caption, status panels, mode) and the services it calls out to.
 // The core keeps the values here and shows them through the operator interface.
 
 #include "common/format.h"
@@ -25,36 +25,25 @@ struct StatusPanel {
     std::string text, tag;
 };
 
-class Context {
-public:
-    // Both folders get exactly one trailing separator; an empty `settingsPath` is the program folder.
-    Context(std::string appPath, Operator& op, const Clock& clock, Regional regional = {},
-            std::string settingsPath = {});
-
-    Operator& op;
-    const Clock& clock;
+// The program's settings as one value: its folders, its regional conventions and the groups read at start-up.
+// The preview and every worker take a copy; a group added here reaches them all.
+struct Settings {
     Regional regional;
-    const std::string appPATH;      // the program folder: programs, pictures, fonts, shipped settings
-    const std::string settingsPATH; // the settings files, the activity log (see settings_folder.h)
-    std::string iniFILE;            // the settings file read last
+    std::string appPATH;      // the program folder: programs, pictures, fonts, shipped settings
+    std::string settingsPATH; // the settings files, the activity log (see settings_folder.h)
+    std::string iniFILE;      // the settings file read last
     std::string desktopFolder;
 
-    ActivityLog log;
-    void logWRITE(std::string_view text) { log.logWRITE(text); }
-
-    // Settings, filled at start-up.
     SettingsGroup options{kOptionsFile};
     SettingsGroup paths{kPathsFile};
     SettingsGroup diffide{kDiffideFile};
     SettingsGroup negoziazioni{kNegoziazioniFile};
     SettingsGroup preavvisi{kPreavvisiFile};
     SettingsEnv settingsEnv() const { return {appPATH, desktopFolder, regional}; }
+};
 
-    // Window state written by the core.
-    std::string caption;
-    std::array<StatusPanel, 10> status; // panels 1..9
-    int appMODE = 0;
-    std::string lblSrcPATH, lblSrcFILE;
+// The operator's choices that steer the next run: menu check marks and the documents' date.
+struct RunOptions {
     bool vSEL = true;     // "Esporta solo i documenti selezionati"
     bool fBAK = false;    // archive after a run
     bool fAskBAK = false; // ask before archiving
@@ -62,6 +51,29 @@ public:
     bool openFOLDER = false; // open the output folder after a run
     std::string endSHOW;     // "*19*" or "0"
     DateTime dtpDATA;        // the date picker
+};
+
+class Context : public Settings, public RunOptions {
+public:
+    // Both folders get exactly one trailing separator; an empty `settingsPath` is the program folder.
+    Context(std::string appPath, Operator& op, const Clock& clock, Regional regional = {},
+            std::string settingsPath = {});
+    // A context over copies of another's settings and run options, with its own operator and clock.
+    Context(const Settings& settings, const RunOptions& run, Operator& op, const Clock& clock);
+
+    Operator& op;
+    const Clock& clock;
+
+    ActivityLog log;
+    void logWRITE(std::string_view text) { log.logWRITE(text); }
+
+    // The loaded spool file: its folder and name.
+    std::string lblSrcPATH, lblSrcFILE;
+
+    // Window state written by the core.
+    std::string caption;
+    std::array<StatusPanel, 10> status; // panels 1..9
+    int appMODE = 0;
 
     void setCaption(std::string text);
     // The caption with the version, optionally followed by " [file]".

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                     run = compose(ctx, model, {kind, true});
                                                 }});
     // A file without documents is told to the operator and composes nothing.
-    if (loaded.status != LoadStatus::Loaded || loaded.documents == 0) return 0;
+    if (result.status != LoadStatus::Loaded || result.documents == 0) return 0;
     if (run.outcome != RunOutcome::Done) std::abort(); // nothing here can fail: the folder and pictures exist
     for (const auto& entry : std::filesystem::directory_iterator(fsPath(out))) {
         const std::string name = entry.path().filename().string();

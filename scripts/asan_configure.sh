@@ -8,6 +8,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTUK_BUILD_APP=OFF -DTUK_BUILD_BENCH=OFF \
-    -DTUK_BUILD_TESTS=ON -DTUK_BUILD_FUZZ=ON \
+    -DTUK_BUILD_TESTS=ON -DTUK_BUILD_FUZZ=ON -DTUK_WERROR="${WERROR:-OFF}" \
     -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fsanitize=fuzzer-no-link -fno-omit-frame-pointer" \
     >/dev/null

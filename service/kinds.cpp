@@ -36,31 +36,38 @@ ReadResult readerPS_ASC(const Context&, std::string_view bytes, Model& model, co
     return readPS_ASC(bytes, model, tick);
 }
 
+template <class C> std::unique_ptr<PerDocumentComposer> perDocument(Context& ctx) {
+    return std::make_unique<C>(ctx);
+}
+template <class C> std::unique_ptr<PerRunComposer> perRun(Context& ctx, const Model& model) {
+    return std::make_unique<C>(ctx, model);
+}
+
 constexpr const char* kPsTitle = "Scegli il file dello spool dei PROMEMORIA da utilizzare";
 constexpr const char* kSaTitle = "Scegli il file dello spool dei SOLLECITI da utilizzare";
 
 // clang-format off
 constexpr KindRow kRows[] = {
     {SpoolKind::PS, "PS", "SCADENZE", 1, false, false, true, kPsTitle, nullptr,
-     psSRC, psMASK, psDST, readerPS, pdfStampaPS, nullptr, "ps"},
+     psSRC, psMASK, psDST, readerPS, pdfStampaPS, nullptr, perRun<PromemoriaComposer>, nullptr, "ps"},
     {SpoolKind::SA, "SA", "SOLLECITI", 2, false, false, true, kSaTitle, nullptr,
-     saSRC, saMASK, saDST, readerSA, pdfStampaSA, nullptr, "sa"},
+     saSRC, saMASK, saDST, readerSA, pdfStampaSA, nullptr, perRun<SollecitiComposer>, nullptr, "sa"},
     {SpoolKind::DI, "DI", "DIFFIDE", 4, false, true, false,
      "Scegli il file dello spool delle DIFFIDE da utilizzare", nullptr,
-     diSRC, diMASK, diDST, readerDI, pdfStampaDI, nullptr, "da"},
+     diSRC, diMASK, diDST, readerDI, pdfStampaDI, perDocument<DiffideComposer>, nullptr, nullptr, "da"},
     {SpoolKind::NE, "NE", "NEGOZIAZIONI", 8, false, false, false,
      "Scegli il file dello spool delle NEGOZIAZIONI da utilizzare", nullptr,
-     neSRC, neMASK, neDST, readerNE, pdfStampaNE, W_rowToAnaNE, "ne"},
+     neSRC, neMASK, neDST, readerNE, pdfStampaNE, perDocument<NegoziazioniComposer>, nullptr, W_rowToAnaNE, "ne"},
     {SpoolKind::PR, "PR", "PREAVVISI", 16, false, false, false,
      "Scegli il file dello spool dei PREAVVISI da utilizzare", nullptr,
-     prSRC, prMASK, prDST, readerPR, pdfStampaPR, W_rowToAnaPR, "pr"},
+     prSRC, prMASK, prDST, readerPR, pdfStampaPR, perDocument<PreavvisiComposer>, nullptr, W_rowToAnaPR, "pr"},
     // The legacy layouts read from their own folders and compose like their current kinds.
     {SpoolKind::SA_ASC, "SA", "SOLLECITI", 2, true, false, true, kSaTitle,
      "Spool ASCII SOLLECITI (SA ASC)|sa*.asc|Tutti i files|*.*|",
-     saSRC, saMASK, saDST, readerSA_ASC, pdfStampaSA, nullptr, "sa"},
+     saSRC, saMASK, saDST, readerSA_ASC, pdfStampaSA, nullptr, perRun<SollecitiComposer>, nullptr, "sa"},
     {SpoolKind::PS_ASC, "PS", "SCADENZE", 1, true, false, true, kPsTitle,
      "Spool ASCII PROMEMORIA (PS ASC)|ps*.asc|Tutti i files|*.*|",
-     psDST, psMASK, psDST, readerPS_ASC, pdfStampaPS, nullptr, "ps"},
+     psDST, psMASK, psDST, readerPS_ASC, pdfStampaPS, nullptr, perRun<PromemoriaComposer>, nullptr, "ps"},
 };
 // clang-format on
 

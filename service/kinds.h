@@ -6,6 +6,7 @@
 #include "spool/readers.h"
 #include "spool/spool_kind.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ struct KindRow {
     std::string& (*outputFolder)(Context&);
     ReadResult (*read)(const Context&, std::string_view bytes, Model&, const LineTick&);
     RunResult (*compose)(Context&, const Model&, bool autoDIR);
+    // The kind's composer for a single letter (the preview): per document or per run, the other null.
+    std::unique_ptr<PerDocumentComposer> (*documentComposer)(Context&);
+    std::unique_ptr<PerRunComposer> (*runComposer)(Context&, const Model&);
     // Rebuilds the recipient row of an edited document row; null where the rows carry no recipient.
     void (*rebuildRecipient)(Model&, size_t row);
     // The prefix of the window's commands for the kind: "psLOAD", "psEXPORT", "psRUN" ...

@@ -2,6 +2,7 @@
 #include "common/fs_name.h"
 #include "service/compose.h"
 #include "compose/single_document.h"
+#include "service/preview.h"
 #include "config/layouts.h"
 #include "pdf_mask.h"
 #include "per_run_fixture.h"
