@@ -330,7 +330,10 @@ LoadResult MainWindow::loadOffThread(const LoadRequest& request) {
 void MainWindow::compose(SpoolKind kind, bool autoDIR) {
     // A composer called from a load finds the views not yet showing the new model.
     onGui([&] { afterLoad(kindRow(kind).showsTree); });
-    offThread([&] { tuk::compose(*ctx_, model_, {kind, autoDIR}); });
+    // The folder browser, when it is needed, opens on the window's thread.
+    const std::string folder = runFolder(
+        *ctx_, kind, autoDIR, [this](const std::string& start) { return selOutFOLDER(*ctx_, start); });
+    offThread([&] { tuk::compose(*ctx_, model_, {kind, folder}); });
 }
 
 void MainWindow::refreshDiffideCount() {

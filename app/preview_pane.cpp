@@ -57,6 +57,9 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
     view_->setDocument(document_);
     view_->setPageMode(QPdfView::PageMode::MultiPage);
     view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    // A scroll bar that comes and goes changes the width the pages are fitted to, which can make it go and
+    // come again without end: the multi-page view keeps it.
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view_->viewport()->installEventFilter(this);
     reason_ = new QLabel(stack_);
     reason_->setObjectName("lblPREVIEW");

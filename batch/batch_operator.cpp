@@ -27,8 +27,9 @@ std::vector<std::string> BatchOperator::openFiles(const std::string&, const std:
     return {};
 }
 
+// The run folder comes with the compose request, never from a dialog.
 std::string BatchOperator::browseFolder(const std::string&, const std::string&) {
-    return answers_.folder;
+    return {};
 }
 
 } // namespace tuk::batch

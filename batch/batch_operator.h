@@ -1,6 +1,6 @@
 #pragma once
 // The operator of the batch program: nobody sits in front of it. Messages go to standard error as
-// "title: text" in UTF-8, questions and the folder browser are answered from the command line, and a request
+// "title: text" in UTF-8, questions are answered from the command line, no dialog opens, and a request
 // to end the application is recorded so that the program can stop with a non-zero exit code.
 
 #include "common/operator.h"
@@ -12,8 +12,7 @@
 namespace tuk::batch {
 
 struct BatchAnswers {
-    std::string folder; // every folder browser's answer; empty cancels
-    bool yes = false;   // the answer to every Yes/No question
+    bool yes = false; // the answer to every Yes/No question
 };
 
 class BatchOperator final : public HeadlessOperator {

@@ -8,7 +8,6 @@
 #include "common/platform.h"
 #include "common/safe_file.h"
 #include "compose/single_document.h"
-#include "service/preview.h"
 #include "config/context.h"
 #include "config/settings_folder.h"
 #include "config/startup_settings.h"
@@ -16,6 +15,7 @@
 #include "service/compose.h"
 #include "service/kinds.h"
 #include "service/load.h"
+#include "service/preview.h"
 #include "spool/dump.h"
 
 #include <filesystem>
@@ -109,14 +109,13 @@ int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments&
     fs::create_directories(fsPath(args.out), ec);
     std::string folder = fromFsPath(fs::absolute(fsPath(args.out), ec));
     if (folder.empty() || folder.back() != kSep) folder += kSep;
-    kindRow(kind).outputFolder(ctx) = folder; // the run takes it without asking
     ctx.vSEL = !args.all;
     ctx.openFOLDER = false;
     if (args.jobs >= 0) ctx.options.at("pdfJOBS").number = static_cast<float>(args.jobs);
 
     Model model;
     RunResult run;
-    if (!loadSpool(ctx, args, kind, model, [&] { run = compose(ctx, model, {kind, true}); })) return 1;
+    if (!loadSpool(ctx, args, kind, model, [&] { run = compose(ctx, model, {kind, folder}); })) return 1;
     if (run.outcome != RunOutcome::Done || op.endRequested()) return 1;
     std::cout << batch::terminalText(ctx.status[1].text) << "\n";
     // The letters are made, but the spool was not archived (or had vanished): the job is not done.
@@ -170,10 +169,6 @@ int run(int argc, char** argv) {
 
     batch::BatchAnswers answers;
     answers.yes = args.yes;
-    if (!args.out.empty() && args.preview == 0) {
-        std::error_code ec;
-        answers.folder = fromFsPath(fs::absolute(fsPath(args.out), ec));
-    }
     batch::BatchOperator op(answers, std::cerr);
     SystemClock clock;
     const std::string program = programFolder(args, argv[0]);

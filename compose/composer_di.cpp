@@ -333,9 +333,9 @@ void DiffideComposer::closing(pdf::pdfWRITER& w) const {
     w.EndPage();
 }
 
-RunResult pdfStampaDI(Context& ctx, const Model& model, bool autoDIR) {
+RunResult pdfStampaDI(Context& ctx, const Model& model, const std::string& folder) {
     DiffideComposer composer(ctx);
-    return runPerDocument(ctx, model, composer, autoDIR, letterJobs(ctx));
+    return runPerDocument(ctx, model, composer, folder, letterJobs(ctx));
 }
 
 } // namespace tuk

@@ -60,6 +60,6 @@ private:
 };
 
 // Composes every processed DIFFIDE document of the model.
-RunResult pdfStampaDI(Context& ctx, const Model& model, bool autoDIR);
+RunResult pdfStampaDI(Context& ctx, const Model& model, const std::string& folder);
 
 } // namespace tuk

@@ -262,9 +262,9 @@ void NegoziazioniComposer::draw(pdf::pdfWRITER& w) {
     // The page is closed by EndDoc.
 }
 
-RunResult pdfStampaNE(Context& ctx, const Model& model, bool autoDIR) {
+RunResult pdfStampaNE(Context& ctx, const Model& model, const std::string& folder) {
     NegoziazioniComposer composer(ctx);
-    return runPerDocument(ctx, model, composer, autoDIR, letterJobs(ctx));
+    return runPerDocument(ctx, model, composer, folder, letterJobs(ctx));
 }
 
 } // namespace tuk

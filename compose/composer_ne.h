@@ -71,6 +71,6 @@ private:
 };
 
 // Composes every processed NEGOZIAZIONI document of the model.
-RunResult pdfStampaNE(Context& ctx, const Model& model, bool autoDIR);
+RunResult pdfStampaNE(Context& ctx, const Model& model, const std::string& folder);
 
 } // namespace tuk

@@ -338,9 +338,9 @@ void PreavvisiComposer::draw(pdf::pdfWRITER& w) {
     // The page is closed by EndDoc.
 }
 
-RunResult pdfStampaPR(Context& ctx, const Model& model, bool autoDIR) {
+RunResult pdfStampaPR(Context& ctx, const Model& model, const std::string& folder) {
     PreavvisiComposer composer(ctx);
-    return runPerDocument(ctx, model, composer, autoDIR, letterJobs(ctx));
+    return runPerDocument(ctx, model, composer, folder, letterJobs(ctx));
 }
 
 } // namespace tuk

@@ -66,6 +66,6 @@ private:
 };
 
 // Composes every processed PREAVVISI document of the model.
-RunResult pdfStampaPR(Context& ctx, const Model& model, bool autoDIR);
+RunResult pdfStampaPR(Context& ctx, const Model& model, const std::string& folder);
 
 } // namespace tuk

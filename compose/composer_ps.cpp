@@ -107,9 +107,9 @@ bool PromemoriaComposer::csvIncludes(size_t recipient) const {
     return document < printed_.size() && printed_[document];
 }
 
-RunResult pdfStampaPS(Context& ctx, const Model& model, bool autoDIR) {
+RunResult pdfStampaPS(Context& ctx, const Model& model, const std::string& folder) {
     PromemoriaComposer composer(ctx, model);
-    return runPerRun(ctx, model, composer, autoDIR);
+    return runPerRun(ctx, model, composer, folder);
 }
 
 } // namespace tuk

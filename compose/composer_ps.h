@@ -52,6 +52,6 @@ private:
     std::vector<bool> printed_; // by document, in list order: whether its start row was processed
 };
 
-RunResult pdfStampaPS(Context& ctx, const Model& model, bool autoDIR);
+RunResult pdfStampaPS(Context& ctx, const Model& model, const std::string& folder);
 
 } // namespace tuk

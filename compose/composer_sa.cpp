@@ -98,9 +98,9 @@ int SollecitiComposer::pagesFrom(pdf::pdfWRITER& writer, size_t start) const {
     return pages;
 }
 
-RunResult pdfStampaSA(Context& ctx, const Model& model, bool autoDIR) {
+RunResult pdfStampaSA(Context& ctx, const Model& model, const std::string& folder) {
     SollecitiComposer composer(ctx, model);
-    return runPerRun(ctx, model, composer, autoDIR);
+    return runPerRun(ctx, model, composer, folder);
 }
 
 } // namespace tuk

@@ -46,6 +46,6 @@ private:
     SlipData slip_;
 };
 
-RunResult pdfStampaSA(Context& ctx, const Model& model, bool autoDIR);
+RunResult pdfStampaSA(Context& ctx, const Model& model, const std::string& folder);
 
 } // namespace tuk

@@ -39,10 +39,9 @@ bool writeTextFile(const std::string& name, const std::string& content) {
     return writeFileSafely(name, content);
 }
 
-// The run folder: the kind's setting when it exists and the run may take it unasked, else the browser's.
-bool chooseFolder(Context& ctx, const std::string& setting, bool autoDIR, std::string& folder) {
-    folder = setting;
-    if (!cartellaESISTE(folder) || !autoDIR) folder = selOutFOLDER(ctx, setting);
+// The run folder the presenter chose, with its trailing separator; false when none was chosen.
+bool takeFolder(const std::string& chosen, std::string& folder) {
+    folder = chosen;
     if (folder.empty()) return false;
     if (folder.back() != kSep) folder += kSep;
     return true;
@@ -178,11 +177,11 @@ std::string nameTag(std::string_view name) {
     return tag;
 }
 
-RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& composer, bool autoDIR,
-                         int jobs) {
+RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& composer,
+                         const std::string& folder, int jobs) {
     RunResult result;
     ctx.setStatusText(1, "generazione PDF");
-    if (!chooseFolder(ctx, composer.outputFolder(), autoDIR, result.folder)) return result;
+    if (!takeFolder(folder, result.folder)) return result;
     if (!prepareRunFolder(ctx, result.folder)) {
         result.outcome = RunOutcome::Failed;
         return result;
@@ -402,16 +401,16 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     return result;
 }
 
-RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, bool autoDIR) {
+RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, const std::string& folder) {
     RunResult result;
     ctx.setStatusText(1, "generazione PDF");
-    if (!chooseFolder(ctx, composer.outputFolder(), autoDIR, result.folder)) return result;
+    if (!takeFolder(folder, result.folder)) return result;
     if (!prepareRunFolder(ctx, result.folder)) {
         result.outcome = RunOutcome::Failed;
         return result;
     }
 
-    std::string spoolName = ctx.status[2].tag;
+    std::string spoolName = ctx.lblSrcFILE;
     spoolName.resize(spoolName.size() >= 4 ? spoolName.size() - 4 : 0);
     const std::string stem =
         fitFileName(result.folder, composer.kindCode() + "_", safeNamePart(spoolName), "_yyyyMMddhhmmss");

@@ -138,8 +138,9 @@ int letterJobs(const Context& ctx);
 
 // `jobs`: threads that draw letters, 0 for one per processor core; 1 draws every letter on the calling
 // thread.
-RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& composer, bool autoDIR,
-                         int jobs = 1);
-RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, bool autoDIR);
+// `folder`: the run folder, chosen before the run; empty, nothing is done (`Cancelled`).
+RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& composer,
+                         const std::string& folder, int jobs = 1);
+RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, const std::string& folder);
 
 } // namespace tuk

@@ -44,12 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx.openFOLDER = false;
     ctx.vSEL = false;
     ctx.dtpDATA = clock.now();
-    kindRow(kind).outputFolder(ctx) = out;
 
     Model model;
     RunResult run;
-    const LoadResult loaded = load(ctx, model, {kind, spool, false, [&] {
-                                                    run = compose(ctx, model, {kind, true});
+    const LoadResult result = load(ctx, model, {kind, spool, false, [&] {
+                                                    run = compose(ctx, model, {kind, out});
                                                 }});
     // A file without documents is told to the operator and composes nothing.
     if (result.status != LoadStatus::Loaded || result.documents == 0) return 0;

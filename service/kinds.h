@@ -31,7 +31,7 @@ struct KindRow {
     std::string& (*fileMask)(Context&);
     std::string& (*outputFolder)(Context&);
     ReadResult (*read)(const Context&, std::string_view bytes, Model&, const LineTick&);
-    RunResult (*compose)(Context&, const Model&, bool autoDIR);
+    RunResult (*compose)(Context&, const Model&, const std::string& folder);
     // The kind's composer for a single letter (the preview): per document or per run, the other null.
     std::unique_ptr<PerDocumentComposer> (*documentComposer)(Context&);
     std::unique_ptr<PerRunComposer> (*runComposer)(Context&, const Model&);

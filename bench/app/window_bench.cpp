@@ -126,7 +126,6 @@ void removeFolder(const QString& folder) {
 double batchComposeMs(const QString& programFolder, const std::string& spool, SpoolKind kind,
                       const QString& out, int& letters) {
     test::ScriptedOperator op;
-    op.folders.push_back(out.toStdString());
     SystemClock clock;
     Context ctx(programFolder.toStdString(), op, clock);
     if (!loadStartupSettings(ctx)) return 0;
@@ -136,7 +135,7 @@ double batchComposeMs(const QString& programFolder, const std::string& spool, Sp
     load(ctx, model, {kind, spool, false, {}});
     QElapsedTimer t;
     t.start();
-    const RunResult run = compose(ctx, model, {kind, false});
+    const RunResult run = compose(ctx, model, {kind, out.toStdString()});
     const double ms = t.nsecsElapsed() / 1e6;
     letters = run.pdfCount;
     return run.outcome == RunOutcome::Done ? ms : 0;

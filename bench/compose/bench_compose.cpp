@@ -134,7 +134,6 @@ ComposeFigures composeChild(const Scenario& s, const std::string& spool, const s
     ctx.openFOLDER = false;
     ctx.vSEL = false;
     ctx.dtpDATA = clock.now();
-    kindRow(s.kind).outputFolder(ctx) = out + kSep;
 
     Model model;
     RunResult run;
@@ -143,7 +142,7 @@ ComposeFigures composeChild(const Scenario& s, const std::string& spool, const s
         const bool reset = resetPeak();
         const double cpu = cpuSeconds();
         const auto start = Steady::now();
-        run = compose(ctx, model, {s.kind, true});
+        run = compose(ctx, model, {s.kind, out});
         f.wall = secondsSince(start);
         f.cpu = cpuSeconds() - cpu;
         f.composePeak = reset ? statusBytes("VmHWM:") : 0;

@@ -2,6 +2,7 @@
 #include "common/fs_name.h"
 #include "compose/composer_di.h"
 #include "config/context.h"
+#include "config/work_paths.h"
 #include "pdf_probe.h"
 #include "spool/model.h"
 #include "spool/readers.h"
@@ -62,7 +63,7 @@ struct DiffideLetters : ::testing::Test, test::LetterFolder {
     Model model;
 
     RunResult compose() {
-        RunResult r = pdfStampaDI(ctx, model, true);
+        RunResult r = pdfStampaDI(ctx, model, diDST(ctx));
         EXPECT_EQ(r.outcome, RunOutcome::Done);
         for (const std::string& pdf : r.pdfFiles) {
             test::ToolOutput check = test::qpdfCheck(pdf);
@@ -249,7 +250,7 @@ TEST_F(DiffideLetters, DocumentThatLostItsEndRowStopsAtTheNextDocument) {
 TEST_F(DiffideLetters, MissingSignatureEndsTheRunBeforeAnyLetter) {
     ctx.diffide.at("difQI1").text = dir.folder() + "__img" + kSep + "none.jpg";
     addDocument(model, DiffideDocument{});
-    RunResult r = pdfStampaDI(ctx, model, true);
+    RunResult r = pdfStampaDI(ctx, model, diDST(ctx));
     EXPECT_EQ(r.outcome, RunOutcome::Ended);
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].text,
@@ -308,7 +309,7 @@ TEST_F(DiffideLetters, GeneratedSpoolGivesOneCleanLetterPerDocument) {
     texts.txtC01 = ctx.diffide.text("txtC01");
     readDI(spoolgen::generate(spoolgen::Layout::DI, {.seed = 7, .documents = 6}), texts, model);
     ctx.vSEL = false;
-    RunResult r = pdfStampaDI(ctx, model, true);
+    RunResult r = pdfStampaDI(ctx, model, diDST(ctx));
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     ASSERT_EQ(r.pdfFiles.size(), model.recipients.size());
     ASSERT_EQ(r.pdfFiles.size(), 6u);

@@ -2,6 +2,7 @@
 #include "common/fs_name.h"
 #include "compose/composer_ne.h"
 #include "config/context.h"
+#include "config/work_paths.h"
 #include "pdf_probe.h"
 #include "spool/model.h"
 #include "spool/readers.h"
@@ -46,7 +47,7 @@ struct NegoziazioniLetters : ::testing::Test, test::LetterFolder {
     Model model;
 
     std::vector<test::PageWords> composeOne() {
-        RunResult r = pdfStampaNE(ctx, model, true);
+        RunResult r = pdfStampaNE(ctx, model, neDST(ctx));
         EXPECT_EQ(r.outcome, RunOutcome::Done);
         if (r.pdfFiles.size() != 1) {
             ADD_FAILURE() << r.pdfFiles.size() << " files";
@@ -166,7 +167,7 @@ TEST_F(NegoziazioniLetters, SignaturePictureIsDrawnOnlyWhenSetAndPresent) {
 TEST_F(NegoziazioniLetters, MissingFollowingPageLetterheadEndsTheRun) {
     addDocument(model, NegoziazioniDocument{});
     std::filesystem::remove(dir.path() / "__img" / "BRIX_Spool_Head_BANN_AvvTOLVEN_2.jpg");
-    EXPECT_EQ(pdfStampaNE(ctx, model, true).outcome, RunOutcome::Ended);
+    EXPECT_EQ(pdfStampaNE(ctx, model, neDST(ctx)).outcome, RunOutcome::Ended);
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].text.rfind(W("Manca l'immagine dell'header (2)!\r\n\r\n["), 0), 0u);
     EXPECT_NE(op.messages[0].text.find("BRIX_Spool_Head_BANN_AvvTOLVEN_2.jpg]"), std::string::npos);
@@ -191,7 +192,7 @@ TEST_F(NegoziazioniLetters, DocumentWithoutTotalLineLeavesTheNextDocumentItsLett
     model.recipients.push_back({"000777", "VERDI", "", "VIA PO 2", "TORINO TO", "10121", "1", " ", "1"});
     addDocument(model, NegoziazioniDocument{});
 
-    RunResult r = pdfStampaNE(ctx, model, true);
+    RunResult r = pdfStampaNE(ctx, model, neDST(ctx));
     ASSERT_EQ(r.pdfFiles, (std::vector<std::string>{outFile("NE_2026-03-05_142501_VERDI-----_000777.pdf"),
                                                     outFile("NE_2026-03-05_142501_ROSSI-MARI_012345.pdf")}));
     const std::string first = test::pageText(test::readWords(r.pdfFiles[0]).at(0));
@@ -218,7 +219,7 @@ TEST_F(NegoziazioniLetters, SpoolReadByTheReaderGivesOneLetterPerDocument) {
     }
     readNE(spool, model);
     W_spoolToAnaNE(model);
-    RunResult r = pdfStampaNE(ctx, model, true);
+    RunResult r = pdfStampaNE(ctx, model, neDST(ctx));
     ASSERT_EQ(r.pdfFiles, (std::vector<std::string>{outFile("NE_2026-03-05_142501_VERDI-GIUS_004567.pdf"),
                                                     outFile("NE_2026-03-05_142501_NERI-ANNA-_004567.pdf")}));
     const test::PageWords page = test::readWords(r.pdfFiles[1]).at(0);
@@ -232,7 +233,7 @@ TEST_F(NegoziazioniLetters, SpoolReadByTheReaderGivesOneLetterPerDocument) {
 TEST_F(NegoziazioniLetters, GeneratedSpoolGivesOneCleanLetterPerDocument) {
     readNE(spoolgen::generate(spoolgen::Layout::NE, {.seed = 7, .documents = 6}), model);
     ctx.vSEL = false;
-    RunResult r = pdfStampaNE(ctx, model, true);
+    RunResult r = pdfStampaNE(ctx, model, neDST(ctx));
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     ASSERT_EQ(r.pdfFiles.size(), model.recipients.size());
     ASSERT_EQ(r.pdfFiles.size(), 6u);

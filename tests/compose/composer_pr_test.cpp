@@ -1,6 +1,7 @@
 #include "common/cp1252.h"
 #include "compose/composer_pr.h"
 #include "config/context.h"
+#include "config/work_paths.h"
 #include "pdf_probe.h"
 #include "spool/model.h"
 #include "spool/readers.h"
@@ -51,7 +52,7 @@ struct PreavvisiLetters : ::testing::Test, test::LetterFolder {
     std::string pdf;
 
     test::PageWords composeOne() {
-        RunResult r = pdfStampaPR(ctx, model, true);
+        RunResult r = pdfStampaPR(ctx, model, prDST(ctx));
         EXPECT_EQ(r.outcome, RunOutcome::Done);
         if (r.pdfFiles.size() != 1) {
             ADD_FAILURE() << r.pdfFiles.size() << " files";
@@ -278,7 +279,7 @@ TEST_F(PreavvisiLetters, SpoolReadByTheReaderGivesOneLetterPerNotice) {
                               "Cod. cliente:  000042\r\n";
     readPR(spool, model);
     ASSERT_EQ(model.recipients.size(), 2u);
-    RunResult r = pdfStampaPR(ctx, model, true);
+    RunResult r = pdfStampaPR(ctx, model, prDST(ctx));
     ASSERT_EQ(r.pdfFiles, (std::vector<std::string>{outFile("PR_2026-03-05_142501_ROSSI-MARI_123456.pdf"),
                                                     outFile("PR_2026-03-05_142501_BIANCHI-SN_000042.pdf")}));
     const test::PageWords first = test::readWords(r.pdfFiles[0]).at(0);
@@ -296,7 +297,7 @@ TEST_F(PreavvisiLetters, SpoolReadByTheReaderGivesOneLetterPerNotice) {
 TEST_F(PreavvisiLetters, GeneratedSpoolGivesOneCleanLetterPerDocument) {
     readPR(spoolgen::generate(spoolgen::Layout::PR, {.seed = 7, .documents = 6}), model);
     ctx.vSEL = false;
-    RunResult r = pdfStampaPR(ctx, model, true);
+    RunResult r = pdfStampaPR(ctx, model, prDST(ctx));
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     ASSERT_EQ(r.pdfFiles.size(), model.recipients.size());
     ASSERT_EQ(r.pdfFiles.size(), 6u);

@@ -18,7 +18,7 @@ const std::string kRule(39, '-');
 struct PromemoriaRun : test::PerRunFixture {
     void SetUp() override {
         PerRunFixture::SetUp();
-        ctx.setStatusTag(2, "sollecitips1.spl");
+        ctx.lblSrcFILE = "sollecitips1.spl";
         setOption("textHSPACING", 2.25f); // the shipped spacings: 4.5 mm normal, 4.2 mm compressed
         setOption("textLSPACING", 2.1f);
     }
@@ -60,7 +60,7 @@ TEST_F(PromemoriaRun, StatementLinesAreCompressedAndTheLetterTextIsNot) {
         texts.push_back(l.text);
     add("000001", texts, 1);
 
-    const RunResult r = pdfStampaPS(ctx, model, true);
+    const RunResult r = pdfStampaPS(ctx, model, psDST(ctx));
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     EXPECT_EQ(r.pdfFiles.at(0), outFolder() + "PS_sollecitips1_20260305142501.pdf");
     const test::ToolOutput check = test::qpdfCheck(r.pdfFiles[0]);
@@ -89,7 +89,7 @@ TEST_F(PromemoriaRun, SelectionLeavesOutRowsAndDocumentsAndTheirCsvLines) {
     for (size_t row = 5; row <= 7; ++row)
         model.setRowTicked(row, false);
 
-    RunResult r = pdfStampaPS(ctx, model, true);
+    RunResult r = pdfStampaPS(ctx, model, psDST(ctx));
     EXPECT_EQ(r.pdfCount, 2);
     const auto pages = test::readWords(r.pdfFiles.at(0));
     ASSERT_EQ(pages.size(), 2u);
@@ -103,7 +103,7 @@ TEST_F(PromemoriaRun, SelectionLeavesOutRowsAndDocumentsAndTheirCsvLines) {
                      "000003;CLIENTE 000003;VIA ROMA 1;37121;VERONA;VR;\r\n");
 
     ctx.vSEL = false; // everything, whatever its tick
-    r = pdfStampaPS(ctx, model, true);
+    r = pdfStampaPS(ctx, model, psDST(ctx));
     EXPECT_EQ(r.pdfCount, 3);
     // The same spool again in the same second: new names, the first run's files kept.
     EXPECT_EQ(r.csvFile, outFolder() + "PS_sollecitips1_20260305142501_2.csv");
@@ -121,7 +121,7 @@ TEST_F(PromemoriaRun, SelectedCsvFollowsTheDocumentsWhateverTheTableOrder) {
     RecipientSort sort;
     sort.click(model, 0); // descending: 000003, 000002, 000001
 
-    RunResult r = pdfStampaPS(ctx, model, true);
+    RunResult r = pdfStampaPS(ctx, model, psDST(ctx));
     EXPECT_EQ(r.pdfCount, 2);
     EXPECT_EQ(csv(), "000003;CLIENTE 000003;VIA ROMA 1;37121;VERONA;VR;\r\n"
                      "000002;CLIENTE 000002;VIA ROMA 1;37121;VERONA;VR;\r\n");
@@ -166,7 +166,7 @@ TEST_F(PromemoriaRun, ASpoolReadByTheReaderKeepsItsTwoSpacings) {
         spool += l + "\r\n";
     readPS(spool, model);
 
-    const auto pages = test::readWords(pdfStampaPS(ctx, model, true).pdfFiles.at(0));
+    const auto pages = test::readWords(pdfStampaPS(ctx, model, psDST(ctx)).pdfFiles.at(0));
     ASSERT_EQ(pages.size(), 1u);
     const test::PageWords& page = pages[0];
     auto baseline = [&](std::string_view text) {
@@ -196,7 +196,7 @@ TEST_F(PromemoriaRun, TheLegacyStatementKeepsItsTotalUnderTheRule) {
         spool += l + "\r\n";
     readPS_ASC(spool, model);
 
-    const auto pages = test::readWords(pdfStampaPS(ctx, model, true).pdfFiles.at(0));
+    const auto pages = test::readWords(pdfStampaPS(ctx, model, psDST(ctx)).pdfFiles.at(0));
     ASSERT_EQ(pages.size(), 1u);
     const auto rule = test::findAll(pages[0], std::string(80, '-'));
     const auto total = test::findAll(pages[0], "SALDO TOTALE VOSTRO DEBITO 1.234,56");

@@ -38,7 +38,7 @@ const std::string kBlanks(80, ' ');
 struct SollecitiRun : test::PerRunFixture {
     void SetUp() override {
         PerRunFixture::SetUp();
-        ctx.setStatusTag(2, "solleciti1.spl");
+        ctx.lblSrcFILE = "solleciti1.spl";
         setOption("textHSPACING", 2.25f); // as the shipped options: 4.5 mm between lines
     }
 
@@ -59,7 +59,7 @@ struct SollecitiRun : test::PerRunFixture {
         model.recipients.push_back({s.code, s.name, s.street, "37121", "VERONA", "VR", "", "", ""});
     }
 
-    RunResult run() { return pdfStampaSA(ctx, model, true); }
+    RunResult run() { return pdfStampaSA(ctx, model, saDST(ctx)); }
 };
 
 double lineY(int k) {
@@ -205,7 +205,7 @@ TEST_F(SollecitiRun, TheDocumentsWhoseSlipNeededAStandInForAGlyphAreKnown) {
     add(third, 3);
     {
         SollecitiComposer shipped(ctx, model);
-        ASSERT_EQ(runPerRun(ctx, model, shipped, true).outcome, RunOutcome::Done);
+        ASSERT_EQ(runPerRun(ctx, model, shipped, shipped.outputFolder()).outcome, RunOutcome::Done);
         EXPECT_TRUE(shipped.notes.documents().empty());
         EXPECT_EQ(ctx.status[1].text, "lavoro terminato");
     }
@@ -215,7 +215,7 @@ TEST_F(SollecitiRun, TheDocumentsWhoseSlipNeededAStandInForAGlyphAreKnown) {
                                dir.path() / "plain" / "OCRB.ttf");
     ctx.options.at("fontOCRB").text = "plain/OCRB.ttf";
     SollecitiComposer plain(ctx, model);
-    const RunResult r = runPerRun(ctx, model, plain, true);
+    const RunResult r = runPerRun(ctx, model, plain, plain.outputFolder());
     // The plain font's wider pitch may also condense a slip text; the stand-ins are what counts here.
     std::vector<std::string> standIns;
     for (const auto& d : plain.notes.documents())

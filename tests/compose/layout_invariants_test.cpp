@@ -6,11 +6,12 @@
 #include "common/cp1252.h"
 #include "common/fs_name.h"
 #include "common/text.h"
-#include "service/compose.h"
 #include "config/layouts.h"
 #include "config/options.h"
 #include "config/work_paths.h"
 #include "pdf_probe.h"
+#include "service/compose.h"
+#include "service/kinds.h"
 #include "spool/model.h"
 #include "spool/readers.h"
 #include "tests/support/pdfa_check.h"
@@ -75,7 +76,7 @@ struct ExtremeLetters : ::testing::Test, test::LetterFolder {
         default:
             break;
         }
-        ctx.status[2].tag = "extreme.spl";
+        ctx.lblSrcFILE = "extreme.spl";
     }
 };
 
@@ -181,7 +182,7 @@ TEST_P(ExtremeLettersOfKind, StayOnThePageWithoutOverlapAndKeepEverySpoolText) {
     load(c.kind, c.layout);
     const std::vector<std::set<std::string>> expected = spoolWords(model, c.kind);
     ASSERT_FALSE(expected.empty());
-    const RunResult r = compose(ctx, model, {c.kind, true});
+    const RunResult r = compose(ctx, model, {c.kind, kindRow(c.kind).outputFolder(ctx)});
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     const bool perRun = c.kind == SpoolKind::PS || c.kind == SpoolKind::SA;
     ASSERT_EQ(r.pdfFiles.size(), perRun ? 1u : expected.size());
@@ -236,7 +237,7 @@ TEST_P(NormalLettersOfKind, AreValidPdfA1b) {
     const Case c = GetParam();
     ctx.options.at("pdfA").flag = true;
     load(c.kind, c.layout, false);
-    const RunResult r = compose(ctx, model, {c.kind, true});
+    const RunResult r = compose(ctx, model, {c.kind, kindRow(c.kind).outputFolder(ctx)});
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     ASSERT_FALSE(r.pdfFiles.empty());
     for (const std::string& file : r.pdfFiles) {

@@ -4,13 +4,13 @@
 
 #include "common/fs_name.h"
 #include "common/text.h"
-#include "service/compose.h"
-#include "service/kinds.h"
 #include "config/file_helpers.h"
 #include "config/layouts.h"
 #include "config/options.h"
 #include "pdf_mask.h"
 #include "pdf_probe.h"
+#include "service/compose.h"
+#include "service/kinds.h"
 #include "spool/model.h"
 #include "spool/readers.h"
 #include "tools/spoolgen/spoolgen.h"
@@ -101,7 +101,7 @@ protected:
         op.messages.clear();
         op.activity.clear();
         RunTrace t;
-        t.result = compose(ctx, model, {GetParam().kind, true});
+        t.result = compose(ctx, model, {GetParam().kind, kindRow(GetParam().kind).outputFolder(ctx)});
         auto relative = [&](std::string s) { return replaceAll(s, prefix, "<out>/"); };
         for (const auto& e : fs::directory_iterator(folder))
             t.files.push_back(fromFsPath(e.path().filename()));

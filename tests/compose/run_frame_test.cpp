@@ -88,7 +88,7 @@ struct RunFrameTest : ::testing::Test {
 TEST_F(RunFrameTest, NamesFilesAfterStemNameTagAndCodeAndWritesCsvAndLog) {
     addDocument("ROSSI MARIO SRL", "12345", 1);
     addDocument("A.B/C", "CODE", 2);
-    RunResult r = runPerDocument(ctx, model, composer, true);
+    RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder());
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     EXPECT_TRUE(op.browseCalls.empty()); // the kind's folder exists and the run may take it unasked
     EXPECT_EQ(r.pdfFiles, (std::vector<std::string>{out("DI_2026-03-05_142501_ROSSI-MARI_012345.pdf"),
@@ -114,7 +114,7 @@ TEST_F(RunFrameTest, SelectionWithNothingTickedMakesNoPdfButStillTheCsvAndLog) {
     model.recipients.push_back({"x", "no doc column", "", "", "", "", "", "", ""});
     for (size_t i = 0; i < model.rowCount(); ++i)
         model.setRowTicked(i, false);
-    RunResult r = runPerDocument(ctx, model, composer, true);
+    RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder());
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     EXPECT_EQ(r.pdfCount, 0);
     EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.csv"), "1;BIANCHI;;;;;1; ;1\r\n");
@@ -122,36 +122,33 @@ TEST_F(RunFrameTest, SelectionWithNothingTickedMakesNoPdfButStillTheCsvAndLog) {
     EXPECT_EQ(ctx.status[1].text.rfind("lavoro terminato - 0 PDF in ", 0), 0u);
 
     ctx.vSEL = false; // every document, whatever its tick
-    EXPECT_EQ(runPerDocument(ctx, model, composer, true).pdfCount, 1);
+    EXPECT_EQ(runPerDocument(ctx, model, composer, composer.outputFolder()).pdfCount, 1);
 }
 
 TEST_F(RunFrameTest, DocumentsMappingToOneNameGetDistinctFiles) {
     addDocument("BIANCHI", "7", 1);
     addDocument("BIANCHI", "7", 2);
-    RunResult r = runPerDocument(ctx, model, composer, true);
+    RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder());
     ASSERT_EQ(r.pdfFiles.size(), 2u);
     EXPECT_NE(r.pdfFiles[0], r.pdfFiles[1]);
     for (const auto& f : r.pdfFiles)
         EXPECT_TRUE(fs::exists(fsPath(f))) << f;
 }
 
-TEST_F(RunFrameTest, FolderChoice) {
+TEST_F(RunFrameTest, NoFolderChosenEndsTheRunWithNothingWritten) {
     addDocument("VERDI", "1", 1);
-    // Started from the command: the browser is always shown; cancelling ends the run with nothing written.
-    EXPECT_EQ(runPerDocument(ctx, model, composer, false).outcome, RunOutcome::Cancelled);
-    EXPECT_EQ(op.browseCalls, (std::vector<std::string>{composer.folder}));
+    EXPECT_EQ(runPerDocument(ctx, model, composer, "").outcome, RunOutcome::Cancelled);
+    EXPECT_TRUE(op.browseCalls.empty());
     EXPECT_EQ(ctx.status[1].text, "generazione PDF");
     EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
-    // A missing kind folder is asked for even after a load.
-    composer.folder = dir.folder() + "missing" + kSep;
-    op.folders.push_back(dir.folder() + "out");
-    EXPECT_EQ(runPerDocument(ctx, model, composer, true).folder, out(""));
+    // A folder given without its separator gets one.
+    EXPECT_EQ(runPerDocument(ctx, model, composer, dir.folder() + "out").folder, out(""));
 }
 
 TEST_F(RunFrameTest, AMissingPictureEndsTheApplicationBeforeAnyFile) {
     addDocument("VERDI", "1", 1);
     composer.pictures = {{dir.folder() + "none.jpg", W("Manca l'immagine dell'header (1)!")}};
-    EXPECT_EQ(runPerDocument(ctx, model, composer, true).outcome, RunOutcome::Ended);
+    EXPECT_EQ(runPerDocument(ctx, model, composer, composer.outputFolder()).outcome, RunOutcome::Ended);
     EXPECT_TRUE(op.ended);
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].title, "ATTENZIONE");
@@ -167,8 +164,7 @@ TEST_F(RunFrameTest, AnUnwritableFolderIsReportedNotCalledDoneAndNotArchived) {
     ctx.fBAK = true;
     ctx.lblSrcPATH = dir.folder();
     ctx.lblSrcFILE = dir.write("DI1.txt", "spool").substr(dir.folder().size());
-    op.folders.push_back(dir.folder() + "vanished"); // the browser returns a folder that is gone
-    RunResult r = runPerDocument(ctx, model, composer, false);
+    RunResult r = runPerDocument(ctx, model, composer, dir.folder() + "vanished"); // a folder that is gone
     EXPECT_EQ(r.outcome, RunOutcome::Failed);
     ASSERT_FALSE(op.messages.empty());
     // The folder is named, not a file in it.
@@ -204,7 +200,7 @@ TEST_F(RunFrameTest, ALetterHasNoFinalNameUntilItIsCompleteAndStaleTemporariesGo
     } watching;
     watching.folder = composer.folder;
     watching.onDraw = [&] { duringDraw = entriesOf(dir.path() / "out"); };
-    RunResult r = runPerDocument(ctx, model, watching, true);
+    RunResult r = runPerDocument(ctx, model, watching, watching.outputFolder());
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     ASSERT_EQ(duringDraw.size(), 2u);
     EXPECT_EQ(duringDraw[0].rfind(".~tuk-", 0), 0u) << duringDraw[0]; // only the temporary file
@@ -237,7 +233,7 @@ TEST_F(RunFrameTest, AFullDiskLeavesNoBrokenFileUnderAFinalName) {
     } growing;
     growing.folder = composer.folder;
     setrlimit(RLIMIT_FSIZE, &small);
-    RunResult r = runPerDocument(ctx, model, growing, true);
+    RunResult r = runPerDocument(ctx, model, growing, growing.outputFolder());
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(r.outcome, RunOutcome::Failed);
@@ -248,9 +244,9 @@ TEST_F(RunFrameTest, AFullDiskLeavesNoBrokenFileUnderAFinalName) {
 
 TEST_F(RunFrameTest, TwoRunsInOneSecondKeepBothCsvAndLogFiles) {
     addDocument("VERDI", "1", 1);
-    const RunResult first = runPerDocument(ctx, model, composer, true);
+    const RunResult first = runPerDocument(ctx, model, composer, composer.outputFolder());
     model.recipients[0].name = "ALTRO";
-    const RunResult second = runPerDocument(ctx, model, composer, true);
+    const RunResult second = runPerDocument(ctx, model, composer, composer.outputFolder());
     ASSERT_EQ(second.outcome, RunOutcome::Done);
     EXPECT_EQ(first.csvFile, out("DI_2026-03-05_142501_000000.csv"));
     EXPECT_EQ(second.csvFile, out("DI_2026-03-05_142501_000000_2.csv"));
@@ -270,7 +266,7 @@ TEST_F(RunFrameTest, ACodeTooLongForAFileNameIsShortenedAndTheRunGoesOn) {
     addDocument("VERDI", longCode, 1);
     addDocument("ROSSI", longAccented, 2);
     addDocument("BIANCHI", "3", 3);
-    RunResult r = runPerDocument(ctx, model, composer, true);
+    RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder());
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     ASSERT_EQ(r.pdfFiles.size(), 3u);
     for (const std::string& f : r.pdfFiles) {
@@ -287,7 +283,7 @@ TEST_F(RunFrameTest, AFailedArchiveIsShownAfterTheRunsText) {
     ctx.fBAK = true;
     ctx.lblSrcPATH = dir.folder();
     ctx.lblSrcFILE = "gone.txt"; // another run archived it already
-    RunResult r = runPerDocument(ctx, model, composer, true);
+    RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder());
     EXPECT_EQ(r.outcome, RunOutcome::Done);
     EXPECT_TRUE(r.archiveFailed);
     const std::string& text = ctx.status[1].text;
@@ -295,7 +291,7 @@ TEST_F(RunFrameTest, AFailedArchiveIsShownAfterTheRunsText) {
     EXPECT_TRUE(text.ends_with(" pdf/sec) - archiviazione non riuscita")) << text;
 
     ctx.lblSrcFILE = dir.write("DI1.txt", "spool").substr(dir.folder().size());
-    r = runPerDocument(ctx, model, composer, true);
+    r = runPerDocument(ctx, model, composer, composer.outputFolder());
     EXPECT_FALSE(r.archiveFailed);
     EXPECT_TRUE(ctx.status[1].text.ends_with(" pdf/sec)")) << ctx.status[1].text;
 }
@@ -305,7 +301,7 @@ TEST_F(RunFrameTest, APictureOverTheLimitIsRefusedNamingItsSize) {
     const std::string big = dir.write("huge.jpg", "");
     fs::resize_file(fsPath(big), (64u << 20) + 1); // sparse: no disk space used
     composer.pictures = {{big, W("Manca l'immagine dell'header (1)!")}};
-    EXPECT_EQ(runPerDocument(ctx, model, composer, true).outcome, RunOutcome::Ended);
+    EXPECT_EQ(runPerDocument(ctx, model, composer, composer.outputFolder()).outcome, RunOutcome::Ended);
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].title, "ATTENZIONE");
     EXPECT_EQ(op.messages[0].text.rfind(W("Manca l'immagine dell'header (1)!"), 0), 0u);
@@ -320,7 +316,7 @@ TEST_F(RunFrameTest, AStoppedRunKeepsItsLettersAndWritesNothingMore) {
     ctx.lblSrcPATH = dir.folder();
     ctx.lblSrcFILE = dir.write("DI1.txt", "spool").substr(dir.folder().size());
     op.stopAfterChecks = 1; // the stop comes while the second letter is made
-    RunResult r = runPerDocument(ctx, model, composer, true);
+    RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder());
     EXPECT_EQ(r.outcome, RunOutcome::Stopped);
     ASSERT_EQ(r.pdfFiles.size(), 2u);
     for (const auto& f : r.pdfFiles)
@@ -354,7 +350,7 @@ TEST_P(RunFrameJobs, MessagesOfTheLettersArriveInDocumentOrderAndEachLetterIsLis
         if (i != 4 && isDocumentStart(model.rowText(i))) model.setRowTicked(i, true);
     ctx.vSEL = true;
     composer.teller = &op;
-    const RunResult r = runPerDocument(ctx, model, composer, true, GetParam());
+    const RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder(), GetParam());
     ASSERT_EQ(r.outcome, RunOutcome::Done);
     std::vector<std::string> told, expected;
     for (const test::MessageCall& m : op.messages)
@@ -379,7 +375,7 @@ TEST_P(RunFrameJobs, AStopKeepsExactlyTheLettersMadeAndNoPartialFile) {
     for (uint32_t n = 1; n <= 20; ++n)
         addDocument("VERDI " + std::to_string(n), std::to_string(n), n);
     op.stopAfterChecks = 4; // the fifth check stops: five letters
-    const RunResult r = runPerDocument(ctx, model, composer, true, GetParam());
+    const RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder(), GetParam());
     ASSERT_EQ(r.outcome, RunOutcome::Stopped);
     ASSERT_EQ(r.pdfFiles.size(), 5u);
     ASSERT_EQ(r.letters.size(), 5u);
@@ -401,7 +397,7 @@ TEST_P(RunFrameJobs, AWriteFailureIsReportedForTheFirstFailedLetterAndTheLetters
     small.rlim_cur = 20000;
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    const RunResult r = runPerDocument(ctx, model, composer, true, GetParam());
+    const RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder(), GetParam());
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     ASSERT_EQ(r.outcome, RunOutcome::Failed);

@@ -1,11 +1,12 @@
 #include "common/cp1252.h"
 #include "common/fs_name.h"
-#include "service/compose.h"
 #include "compose/single_document.h"
-#include "service/preview.h"
 #include "config/layouts.h"
 #include "pdf_mask.h"
 #include "per_run_fixture.h"
+#include "service/compose.h"
+#include "service/kinds.h"
+#include "service/preview.h"
 #include "spool/readers.h"
 #include "tools/spoolgen/spoolgen.h"
 
@@ -32,7 +33,7 @@ struct SingleDocument : test::PerRunFixture {
             layout->reset(ctx.settingsEnv());
         diDST(ctx) = neDST(ctx) = prDST(ctx) = outFolder();
         ctx.dtpDATA = DateTime{2026, 3, 2};
-        ctx.status[2].tag = "solleciti1.spl";
+        ctx.lblSrcFILE = "solleciti1.spl";
     }
 
     void load(SpoolKind kind, const spoolgen::Options& o) {
@@ -104,7 +105,7 @@ TEST_F(SingleDocument, PreviewEqualsTheLetterOfARunOfThatDocument) {
                   test::maskedPdf(preview.pdf));
 
         tickOnlyDocument(start);
-        const RunResult run = compose(ctx, model, {c.kind, true});
+        const RunResult run = compose(ctx, model, {c.kind, kindRow(c.kind).outputFolder(ctx)});
         ASSERT_EQ(run.outcome, RunOutcome::Done);
         ASSERT_EQ(run.pdfFiles.size(), 1u);
         const std::string letter = fileBytes(run.pdfFiles[0]);
