@@ -23,6 +23,7 @@
 #include <QTreeView>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -177,6 +178,10 @@ private:
     // Runs `f` on the window's thread: at once there, else waiting for it from the worker.
     void onGui(const std::function<void()>& f);
     bool onWorker() const { return std::this_thread::get_id() != guiThread_; }
+    // From the worker: asks the window's thread to show the queued panels and progress, at most every
+    // kShownMs. On the window's thread: shows them.
+    void queueShown();
+    void flushShown();
     // The open dialog of the kind; empty when cancelled or when the operator keeps the edited rows.
     std::string chooseSpoolFile(SpoolKind kind);
     bool mayReplaceEdits();
@@ -235,9 +240,13 @@ private:
     bool shutDown_ = false;
     int busyDepth_ = 0;
     QElapsedTimer sinceDrain_; // last event drain of a progress report
-    std::mutex progressLock_;  // the worker's last progress values, not yet shown
-    std::array<int, 3> queuedProgress_{};
-    std::atomic<bool> progressQueued_{false};
+    // What the worker last showed of the status panels and the progress, not yet on screen.
+    std::mutex queuedLock_;
+    std::array<std::optional<std::string>, 10> queuedStatus_;
+    std::optional<std::array<int, 3>> queuedProgress_;
+    std::atomic<bool> flushQueued_{false};
+    std::chrono::steady_clock::time_point lastQueued_; // the worker's last request to show them
+    std::chrono::steady_clock::time_point lastScriptedDrain_;
     std::array<QString, 10> coreStatus_; // panels 1..9 as the core last wrote them
     bool viewsCurrent_ = true;           // the item models show what the model holds
     bool red_ = false, alarm_ = false;

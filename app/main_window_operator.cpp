@@ -142,8 +142,12 @@ void MainWindow::showCaption(const std::string& caption) {
 
 void MainWindow::showStatus(int panel, const std::string& text) {
     if (onWorker()) {
-        QMetaObject::invokeMethod(
-            this, [this, panel, text] { showStatus(panel, text); }, Qt::QueuedConnection);
+        if (panel < 1 || panel >= static_cast<int>(queuedStatus_.size())) return;
+        {
+            std::lock_guard<std::mutex> guard(queuedLock_);
+            queuedStatus_[panel] = text;
+        }
+        queueShown();
         return;
     }
     if (panel >= 1 && panel < static_cast<int>(coreStatus_.size())) coreStatus_[panel] = qs(text);
@@ -157,25 +161,11 @@ constexpr int kDrainMs = 80;
 
 void MainWindow::showProgress(int minimum, int maximum, int value) {
     if (onWorker()) {
-        // Only the last of the values not yet shown counts: one queued call at a time.
-        const bool idle = !progressQueued_.exchange(true);
         {
-            std::lock_guard<std::mutex> guard(progressLock_);
-            queuedProgress_ = {minimum, maximum, value};
+            std::lock_guard<std::mutex> guard(queuedLock_);
+            queuedProgress_ = std::array<int, 3>{minimum, maximum, value};
         }
-        if (idle)
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    progressQueued_ = false;
-                    std::array<int, 3> p;
-                    {
-                        std::lock_guard<std::mutex> guard(progressLock_);
-                        p = queuedProgress_;
-                    }
-                    pBAR_->setRange(p[0], p[1], p[2]);
-                },
-                Qt::QueuedConnection);
+        queueShown();
         return;
     }
     pBAR_->setRange(minimum, maximum, value);
@@ -233,8 +223,13 @@ void MainWindow::showCommands(const std::string& kind) {
 
 void MainWindow::drainEvents() {
     if (onWorker()) {
-        // The window's thread handles its events by itself; a scripted operator acts in its turn there.
-        if (scripted_) onGui([this] { scripted_->drainEvents(); });
+        // The window's thread handles its events by itself; a scripted operator acts in its turn there, as
+        // often as the window's thread would drain its events.
+        if (!scripted_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastScriptedDrain_ < std::chrono::milliseconds(kDrainMs)) return;
+        lastScriptedDrain_ = now;
+        onGui([this] { scripted_->drainEvents(); });
         return;
     }
     if (scripted_) scripted_->drainEvents();

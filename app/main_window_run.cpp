@@ -85,11 +85,7 @@ void MainWindow::requestStop() {
 }
 
 bool MainWindow::stopRequested() {
-    if (scripted_) {
-        bool scriptedStop = false;
-        onGui([&] { scriptedStop = scripted_->stopRequested(); });
-        if (scriptedStop) stop_ = true;
-    }
+    if (scripted_ && scripted_->stopRequested()) stop_ = true; // a test double, safe on any thread
     return stop_;
 }
 
