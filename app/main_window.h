@@ -5,6 +5,7 @@
 #include "common/format.h"
 #include "common/operator.h"
 #include "config/context.h"
+#include "config/work_paths.h"
 #include "service/kinds.h"
 #include "service/load.h"
 #include "spool/list_ops.h"
@@ -47,7 +48,7 @@ inline constexpr int kKinds = kCurrentKinds;
 // Said by the date picker's tool tip and after status panel 1 while the documents' date is not today.
 inline constexpr const char* kDateNotTodayNote = "data dei documenti diversa da oggi";
 
-class MainWindow : public QMainWindow, public Operator {
+class MainWindow : public QMainWindow, public Operator, public PathDialogs {
     Q_OBJECT
 public:
     // `appPath` is the program folder; `commandLine` the whole command line as typed.
@@ -61,7 +62,10 @@ public:
     bool startup();
 
     // Questions (messages, dialogs, opening folders) go to `scripted` instead of real dialogs; null restores.
-    void setScriptedOperator(Operator* scripted) { scripted_ = scripted; }
+    void setScriptedOperator(Operator* scripted, PathDialogs* dialogs = nullptr) {
+        scripted_ = scripted;
+        scriptedDialogs_ = dialogs;
+    }
     // What ends the process; QCoreApplication::exit unless replaced (tests).
     void setExitAction(std::function<void(int)> action) { exitAction_ = std::move(action); }
     // The pause used when no farewell sound plays (2000 ms).
@@ -71,11 +75,13 @@ public:
     void setFolderOpener(FolderOpener opener) { folderOpener_ = std::move(opener); }
     bool endRequested() const { return endRequested_; }
 
-    // Operator
-    Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
+    // PathDialogs
     std::vector<std::string> openFiles(const std::string& filter, const std::string& title,
                                        const std::string& startFolder, bool multiple) override;
     std::string browseFolder(const std::string& title, const std::string& startFolder) override;
+
+    // Operator
+    Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
     void showCaption(const std::string& caption) override;
     void showStatus(int panel, const std::string& text) override;
     void showProgress(int minimum, int maximum, int value) override;
@@ -233,6 +239,7 @@ private:
     Model model_;
     QString commandLine_;
     Operator* scripted_ = nullptr;
+    PathDialogs* scriptedDialogs_ = nullptr;
     std::function<void(int)> exitAction_;
     int farewellPauseMs_ = 2000;
     bool endRequested_ = false;

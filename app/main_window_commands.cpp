@@ -241,7 +241,7 @@ std::string MainWindow::chooseSpoolFile(SpoolKind kind) {
     ctx_->logWRITE("    spoolLOAD: sceglie un file (CommonDialog)");
     // With several files chosen (the tree kind may offer that) the first is loaded.
     const std::vector<std::string> chosen =
-        fileAPRE(*ctx_, openFilter(*ctx_, k), "", k.openTitle, k.sourceFolder(*ctx_), k.showsTree);
+        fileAPRE(*ctx_, *this, openFilter(*ctx_, k), "", k.openTitle, k.sourceFolder(*ctx_), k.showsTree);
     return chosen.empty() ? std::string() : chosen.front();
 }
 
@@ -332,7 +332,7 @@ void MainWindow::compose(SpoolKind kind, bool autoDIR) {
     onGui([&] { afterLoad(kindRow(kind).showsTree); });
     // The folder browser, when it is needed, opens on the window's thread.
     const std::string folder = runFolder(
-        *ctx_, kind, autoDIR, [this](const std::string& start) { return selOutFOLDER(*ctx_, start); });
+        *ctx_, kind, autoDIR, [this](const std::string& start) { return selOutFOLDER(*ctx_, *this, start); });
     offThread([&] { tuk::compose(*ctx_, model_, {kind, folder}); });
 }
 

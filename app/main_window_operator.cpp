@@ -103,7 +103,7 @@ std::vector<std::string> MainWindow::openFiles(const std::string& filter, const 
         onGui([&] { chosen = openFiles(filter, title, startFolder, multiple); });
         return chosen;
     }
-    if (scripted_) return scripted_->openFiles(filter, title, startFolder, multiple);
+    if (scriptedDialogs_) return scriptedDialogs_->openFiles(filter, title, startFolder, multiple);
     QFileDialog dialog(this, dialogText(title), qs(startFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -122,7 +122,7 @@ std::string MainWindow::browseFolder(const std::string& title, const std::string
         onGui([&] { folder = browseFolder(title, startFolder); });
         return folder;
     }
-    if (scripted_) return scripted_->browseFolder(title, startFolder);
+    if (scriptedDialogs_) return scriptedDialogs_->browseFolder(title, startFolder);
     QFileDialog dialog(this, dialogText(title), qs(startFolder));
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);

@@ -21,15 +21,4 @@ Answer BatchOperator::message(const std::string& text, const std::string& title,
     return Answer::Ok;
 }
 
-// The spool file comes with the load request, never from a dialog.
-std::vector<std::string> BatchOperator::openFiles(const std::string&, const std::string&, const std::string&,
-                                                  bool) {
-    return {};
-}
-
-// The run folder comes with the compose request, never from a dialog.
-std::string BatchOperator::browseFolder(const std::string&, const std::string&) {
-    return {};
-}
-
 } // namespace tuk::batch

@@ -23,9 +23,6 @@ public:
     int messageCount() const { return messages_; }
 
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
-    std::vector<std::string> openFiles(const std::string& filter, const std::string& title,
-                                       const std::string& startFolder, bool multiple) override;
-    std::string browseFolder(const std::string& title, const std::string& startFolder) override;
     void openFolder(const std::string&) override {}
     void endApplication() override { ended_ = true; }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The operator interface: every question, message and display the core sends to whoever drives it.
-// Implemented by the Qt main window, by the batch program and by the scripted fake of the tests.
+// The operator interface: every question, message and display the core sends to whoever drives it while it
+// loads or composes. Implemented by the Qt main window, by the batch program and by the scripted fake of the
+// tests. The dialogs that choose files and folders are the presenter's (see `PathDialogs`).
 // All texts are Windows-1252 bytes.
 
 #include <string>
@@ -19,14 +20,6 @@ public:
     // Modal message box; returns the button pressed.
     virtual Answer message(const std::string& text, const std::string& title, Icon icon,
                            Buttons buttons = Buttons::Ok) = 0;
-
-    // File-open dialog. `filter` is "description|pattern|" pairs, patterns separated by ";".
-    // Returns the chosen files as full names, empty on cancel.
-    virtual std::vector<std::string> openFiles(const std::string& filter, const std::string& title,
-                                               const std::string& startFolder, bool multiple) = 0;
-
-    // Folder browser; returns the chosen folder without a trailing separator, empty on cancel.
-    virtual std::string browseFolder(const std::string& title, const std::string& startFolder) = 0;
 
     // Display of state the core keeps (the core holds the values; these only show them).
     virtual void showCaption(const std::string& caption) = 0;

@@ -143,13 +143,14 @@ std::string& prMASK(Context& ctx) {
     return pathSetting(ctx, "PREAVVISI", "fileMASK");
 }
 
-std::vector<std::string> fileAPRE(Context& ctx, std::string_view toOPEN, std::string_view toTEST,
-                                  std::string_view toTITLE, std::string& locDIR, bool multiFILE) {
+std::vector<std::string> fileAPRE(Context& ctx, PathDialogs& dialogs, std::string_view toOPEN,
+                                  std::string_view toTEST, std::string_view toTITLE, std::string& locDIR,
+                                  bool multiFILE) {
     if (locDIR.empty() || !cartellaESISTE(locDIR)) locDIR = ctx.appPATH;
     ctx.logWRITE("    fileAPRE [" + locDIR + "]");
 
     std::vector<std::string> chosen =
-        ctx.op.openFiles(std::string(toOPEN), std::string(toTITLE), locDIR, multiFILE);
+        dialogs.openFiles(std::string(toOPEN), std::string(toTITLE), locDIR, multiFILE);
     if (chosen.empty()) return {};
     for (const std::string& name : chosen) {
         if (!containsNoCase(name, toTEST)) {
@@ -160,9 +161,9 @@ std::vector<std::string> fileAPRE(Context& ctx, std::string_view toOPEN, std::st
     return chosen;
 }
 
-std::string selOutFOLDER(Context& ctx, std::string_view doVE) {
+std::string selOutFOLDER(Context&, PathDialogs& dialogs, std::string_view doVE) {
     std::string start = !doVE.empty() && cartellaESISTE(doVE) ? std::string(doVE) : std::string();
-    std::string chosen = ctx.op.browseFolder("Seleziona la cartella per i PDF elaborati:", start);
+    std::string chosen = dialogs.browseFolder("Seleziona la cartella per i PDF elaborati:", start);
     return chosen.empty() ? chosen : withoutTrailingSeparator(chosen);
 }
 

@@ -44,14 +44,27 @@ std::string& prSRC(Context& ctx);
 std::string& prDST(Context& ctx);
 std::string& prMASK(Context& ctx);
 
+// The two dialogs of the work paths, which only a presenter with a window asks before it calls the core.
+class PathDialogs {
+public:
+    virtual ~PathDialogs() = default;
+    // File-open dialog. `filter` is "description|pattern|" pairs, patterns separated by ";".
+    // Returns the chosen files as full names, empty on cancel.
+    virtual std::vector<std::string> openFiles(const std::string& filter, const std::string& title,
+                                               const std::string& startFolder, bool multiple) = 0;
+    // Folder browser; returns the chosen folder without a trailing separator, empty on cancel.
+    virtual std::string browseFolder(const std::string& title, const std::string& startFolder) = 0;
+};
+
 // The spool-file open dialog. `locDIR` falls back to the program folder when it is empty or no longer a
 // folder, and keeps that for the rest of the run. Returns the chosen full names; empty when cancelled or
 // when a chosen name does not contain `toTEST` (the operator is told).
-std::vector<std::string> fileAPRE(Context& ctx, std::string_view toOPEN, std::string_view toTEST,
-                                  std::string_view toTITLE, std::string& locDIR, bool multiFILE);
+std::vector<std::string> fileAPRE(Context& ctx, PathDialogs& dialogs, std::string_view toOPEN,
+                                  std::string_view toTEST, std::string_view toTITLE, std::string& locDIR,
+                                  bool multiFILE);
 
 // The output-folder browser, starting at `doVE` when it exists. Returns the folder without a trailing
 // separator, or empty text when cancelled.
-std::string selOutFOLDER(Context& ctx, std::string_view doVE);
+std::string selOutFOLDER(Context& ctx, PathDialogs& dialogs, std::string_view doVE);
 
 } // namespace tuk

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::scratchFile("spool.spl", std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     const std::string out = fuzz::freshFolder("out");
     // Settings are read once, as at start-up.
-    static fuzz::FuzzOperator op(spool, out);
+    static fuzz::FuzzOperator op;
     static FixedClock clock{DateTime{2024, 7, 22, 14, 33, 7, 0}};
     static Context ctx(fuzz::programFolder(), op, clock);
     static const bool loaded = loadStartupSettings(ctx);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string spool =
         fuzz::scratchFile("spool.txt", std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     // Settings are read once, as at start-up; every load then starts from the same dialog answer.
-    static fuzz::FuzzOperator op(spool, fuzz::scratchFolder());
+    static fuzz::FuzzOperator op;
     static FixedClock clock{DateTime{2024, 7, 22, 14, 33, 7, 0}};
     static Context ctx(fuzz::programFolder(), op, clock);
     static const bool loaded = loadStartupSettings(ctx);

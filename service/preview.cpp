@@ -21,11 +21,6 @@ public:
         if (first.empty()) first = text;
         return Answer::Ok;
     }
-    std::vector<std::string> openFiles(const std::string&, const std::string&, const std::string&,
-                                       bool) override {
-        return {};
-    }
-    std::string browseFolder(const std::string&, const std::string&) override { return {}; }
     void openFolder(const std::string&) override {}
     void endApplication() override {}
 };

@@ -69,27 +69,16 @@ bool resetPeak() {
     return static_cast<bool>(clear);
 }
 
-// Nobody at the keyboard: the open dialog gets the spool, every folder browser the output folder, every
-// question "No" (so nothing is archived); messages are printed.
+// Nobody at the keyboard: every question is answered "No" (so nothing is archived); messages are printed.
 class ScriptedOperator final : public HeadlessOperator {
 public:
-    ScriptedOperator(std::string spool, std::string folder)
-        : spool_(std::move(spool)), folder_(std::move(folder)) {}
     Answer message(const std::string& text, const std::string& title, Icon, Buttons buttons) override {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
         return buttons != Buttons::Ok ? Answer::No : Answer::Ok;
     }
-    std::vector<std::string> openFiles(const std::string&, const std::string&, const std::string&,
-                                       bool) override {
-        return {spool_};
-    }
-    std::string browseFolder(const std::string&, const std::string&) override { return folder_; }
     void openFolder(const std::string&) override {}
     void endApplication() override { ended = true; }
     bool ended = false;
-
-private:
-    std::string spool_, folder_;
 };
 
 struct Scenario {
@@ -120,7 +109,7 @@ std::string programFolder() {
 // In the child: load the spool and compose it into `out`.
 ComposeFigures composeChild(const Scenario& s, const std::string& spool, const std::string& out) {
     ComposeFigures f;
-    ScriptedOperator op(spool, out);
+    ScriptedOperator op;
     SystemClock systemClock;
     // Runs compared file by file share their stem.
     FixedClock fixedClock{DateTime{2026, 3, 5, 14, 25, 1, 0}};

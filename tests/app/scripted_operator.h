@@ -2,6 +2,7 @@
 // The questions the window would ask, answered from queues; what was asked is recorded.
 
 #include "common/operator.h"
+#include "config/work_paths.h"
 
 #include <deque>
 #include <functional>
@@ -11,7 +12,7 @@
 
 namespace tuk::test {
 
-class ScriptedOperator : public HeadlessOperator {
+class ScriptedOperator : public HeadlessOperator, public PathDialogs {
 public:
     std::deque<Answer> answers; // empty: Ok, or No to a Yes/No question
     std::deque<std::vector<std::string>> files;

@@ -101,7 +101,7 @@ struct Dialogs : WorkPaths {
 TEST_F(Dialogs, OpenDialogStartsInAnExistingFolderAndLogsIt) {
     std::string loc = path("spool/");
     op.files.push_back({path("spool/DI1.txt")});
-    auto chosen = fileAPRE(ctx, "D|DI*.txt|", "", "Apri", loc, false);
+    auto chosen = fileAPRE(ctx, op, "D|DI*.txt|", "", "Apri", loc, false);
     EXPECT_EQ(chosen, (std::vector<std::string>{path("spool/DI1.txt")}));
     EXPECT_EQ(loc, path("spool/"));
     ASSERT_EQ(op.openCalls.size(), 1u);
@@ -120,13 +120,13 @@ TEST_F(Dialogs, EmptyOrVanishedStartFolderBecomesTheProgramFolderForTheRun) {
     ASSERT_EQ(diSRC(ctx), path("gone/"));
     fs::remove(dir.path() / "gone");
 
-    fileAPRE(ctx, diMASK(ctx), "", "t", diSRC(ctx), true);
+    fileAPRE(ctx, op, diMASK(ctx), "", "t", diSRC(ctx), true);
     EXPECT_EQ(diSRC(ctx), ctx.appPATH);
     EXPECT_EQ(op.openCalls.back().startFolder, ctx.appPATH);
     EXPECT_TRUE(op.openCalls.back().multiple);
 
     std::string empty;
-    fileAPRE(ctx, "", "", "t", empty, false);
+    fileAPRE(ctx, op, "", "", "t", empty, false);
     EXPECT_EQ(empty, ctx.appPATH);
     EXPECT_EQ(test::logTexts(logged()), (std::vector<std::string>{"    fileAPRE [" + ctx.appPATH + "]",
                                                                   "    fileAPRE [" + ctx.appPATH + "]"}));
@@ -134,7 +134,7 @@ TEST_F(Dialogs, EmptyOrVanishedStartFolderBecomesTheProgramFolderForTheRun) {
 
 TEST_F(Dialogs, CancelGivesNothingWithoutAMessage) {
     std::string loc;
-    EXPECT_TRUE(fileAPRE(ctx, "", "", "t", loc, false).empty());
+    EXPECT_TRUE(fileAPRE(ctx, op, "", "", "t", loc, false).empty());
     EXPECT_TRUE(op.messages.empty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(Dialogs, ChosenNamesMustContainTheTestText) {
         op.messages.clear();
         op.files.push_back(c.chosen);
         std::string loc = ctx.appPATH;
-        auto got = fileAPRE(ctx, "", c.test, "t", loc, true);
+        auto got = fileAPRE(ctx, op, "", c.test, "t", loc, true);
         EXPECT_EQ(got, c.accepted ? c.chosen : std::vector<std::string>{}) << c.test;
         if (c.accepted) {
             EXPECT_TRUE(op.messages.empty());
@@ -183,11 +183,11 @@ TEST(OutputFolder, BrowserStartsAtAnExistingProposalAndDropsTheSeparator) {
     std::filesystem::create_directories(dir.path() / "out");
 
     op.folders.push_back(dir.folder() + "out/");
-    EXPECT_EQ(selOutFOLDER(ctx, dir.folder() + "out/"), dir.folder() + "out");
+    EXPECT_EQ(selOutFOLDER(ctx, op, dir.folder() + "out/"), dir.folder() + "out");
     EXPECT_EQ(op.title, "Seleziona la cartella per i PDF elaborati:");
 
-    EXPECT_EQ(selOutFOLDER(ctx, dir.folder() + "missing"), ""); // cancelled
-    EXPECT_EQ(selOutFOLDER(ctx, ""), "");
+    EXPECT_EQ(selOutFOLDER(ctx, op, dir.folder() + "missing"), ""); // cancelled
+    EXPECT_EQ(selOutFOLDER(ctx, op, ""), "");
     EXPECT_EQ(op.browseCalls, (std::vector<std::string>{dir.folder() + "out/", "", ""}));
 }
 

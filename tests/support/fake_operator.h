@@ -2,6 +2,7 @@
 // A scripted operator for tests: answers come from queues, every call is recorded.
 
 #include "common/operator.h"
+#include "config/work_paths.h"
 
 #include <deque>
 #include <map>
@@ -21,7 +22,7 @@ struct OpenCall {
     bool multiple;
 };
 
-class FakeOperator : public Operator {
+class FakeOperator : public Operator, public PathDialogs {
 public:
     // Queued answers; an empty queue answers Ok/Yes, cancels dialogs.
     std::deque<Answer> answers;
