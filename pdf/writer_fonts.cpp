@@ -10,6 +10,7 @@
 #include "pdf/pdf_text.h"
 #include "pdf/writer.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -55,6 +56,18 @@ std::string styleSuffix(int style) {
     default:
         return "";
     }
+}
+
+// The widths array's body for the codes 32 to 255: " w" each, a CR after every sixteenth code.
+std::string widthsText(const std::array<int16_t, 256>& widths) {
+    char text[224 * 8 + 16];
+    char* at = text;
+    for (size_t b = 32; b < 256; ++b) {
+        *at++ = ' ';
+        at = std::to_chars(at, text + sizeof text, widths[b]).ptr;
+        if (b % 16 == 15) *at++ = '\r';
+    }
+    return std::string(text, at);
 }
 
 } // namespace
@@ -159,13 +172,8 @@ int pdfWRITER::WriteFontObject(FontSlot& slot) {
         CloseObject();
         return n;
     }
-    std::string widths = "/FontDescriptor " + std::to_string(n + 1) + " 0 R\r/Widths [";
-    for (int b = 32; b < 256; ++b) {
-        widths += " " + std::to_string(slot.widths[static_cast<size_t>(b)]);
-        if (b % 16 == 15) widths += '\r';
-    }
-    widths += "]\r>>";
-    PutLine(widths);
+    PutLine("/FontDescriptor " + std::to_string(n + 1) + " 0 R\r/Widths [" + widthsText(slot.widths) +
+            "]\r>>");
     CloseObject();
 
     NewObject(n + 1);
