@@ -58,8 +58,18 @@ std::string styleSuffix(int style) {
     }
 }
 
-// The widths array's body for the codes 32 to 255: " w" each, a CR after every sixteenth code.
-std::string widthsText(const std::array<int16_t, 256>& widths) {
+// The widths array's body for the codes 32 to 255: " w" each, a CR after every sixteenth code. A run's
+// letters write the same few arrays again and again: each thread keeps the texts it made.
+const std::string& widthsText(const std::array<int16_t, 256>& widths) {
+    struct Made {
+        std::array<int16_t, 256> widths;
+        std::string text;
+    };
+    thread_local std::vector<Made> made;
+    for (const Made& m : made)
+        if (m.widths == widths) return m.text;
+    constexpr size_t kKept = 64;
+    if (made.size() == kKept) made.erase(made.begin());
     char text[224 * 8 + 16];
     char* at = text;
     for (size_t b = 32; b < 256; ++b) {
@@ -67,7 +77,8 @@ std::string widthsText(const std::array<int16_t, 256>& widths) {
         at = std::to_chars(at, text + sizeof text, widths[b]).ptr;
         if (b % 16 == 15) *at++ = '\r';
     }
-    return std::string(text, at);
+    made.push_back({widths, std::string(text, at)});
+    return made.back().text;
 }
 
 } // namespace
