@@ -42,6 +42,15 @@ bool nameMatches(std::string_view cp1252Pattern, std::string_view cp1252Name);
 void* allocatePages(std::size_t bytes);
 void releasePages(void* p, std::size_t bytes) noexcept;
 
+// A regular file's size and modification time, read in one look at the file system; false when `p` is no
+// regular file (or names none). The time is only compared, never shown.
+struct FileStamp {
+    long long size = 0;
+    long long seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+bool regularFileStamp(const std::filesystem::path& p, FileStamp& out);
+
 // Files written whole (SafeFile): true when `p` exists and is no regular file (a device, a pipe).
 bool isSpecialFile(const std::filesystem::path& p);
 // A new file, failing when the name exists; readable and writable for everyone the system's defaults allow.

@@ -151,6 +151,15 @@ void releasePages(void* p, std::size_t bytes) noexcept {
     if (p) munmap(p, bytes);
 }
 
+bool regularFileStamp(const std::filesystem::path& p, FileStamp& out) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    out.size = static_cast<long long>(st.st_size);
+    out.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+    out.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    return true;
+}
+
 bool isSpecialFile(const std::filesystem::path& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode);

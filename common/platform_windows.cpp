@@ -1,6 +1,7 @@
 #include "common/cp1252.h"
 #include "common/platform.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <io.h>
 #include <new>
@@ -116,6 +117,22 @@ void* allocatePages(std::size_t bytes) {
 
 void releasePages(void* p, std::size_t) noexcept {
     if (p) VirtualFree(p, 0, MEM_RELEASE);
+}
+
+bool regularFileStamp(const std::filesystem::path& p, FileStamp& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(p, ec)) return false;
+    const auto size = std::filesystem::file_size(p, ec);
+    if (ec) return false;
+    const auto time = std::filesystem::last_write_time(p, ec);
+    if (ec) return false;
+    const auto since = time.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    out.size = static_cast<long long>(size);
+    out.seconds = static_cast<long long>(seconds.count());
+    out.nanoseconds =
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
+    return true;
 }
 
 bool isSpecialFile(const std::filesystem::path& p) {

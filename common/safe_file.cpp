@@ -86,7 +86,8 @@ bool SafeFile::openFsName(const std::filesystem::path& finalFsName) {
     temp_ = direct_ ? final_ : safeTempName(final_);
     file_ = direct_ ? platform::openForWriting(temp_) : platform::createNewFile(temp_);
     if (!file_) return false;
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    // Callers hand over whole blocks: each goes to the system in one write, without a copy in between.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
     good_ = true;
     return true;
 }

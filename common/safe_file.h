@@ -22,6 +22,7 @@ public:
     // file.
     bool open(std::string_view finalName);
     bool openFsName(const std::filesystem::path& finalFsName);
+    // Unbuffered: each call is one write to the system, so callers write whole blocks.
     bool write(std::string_view bytes);
     // Flushes, closes and renames over the final name; false (and the temporary removed) on any error.
     bool commit();

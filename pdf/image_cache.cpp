@@ -3,7 +3,6 @@
 #include "common/fs_name.h"
 #include "common/platform.h"
 
-#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
@@ -15,11 +14,7 @@ namespace {
 // Kept pictures beyond this total are dropped before another is added.
 constexpr size_t kCacheBytes = static_cast<size_t>(kMaxPictureBytes);
 
-struct Stamp {
-    long long size = -1;
-    long long seconds = 0, nanoseconds = 0;
-    bool operator==(const Stamp&) const = default;
-};
+using Stamp = platform::FileStamp;
 
 struct Entry {
     Stamp stamp;
@@ -67,27 +62,18 @@ std::shared_ptr<const CachedPicture> readPicture(const std::string& name, const 
 
 std::shared_ptr<const CachedPicture> loadJpegFile(std::string_view cp1252Name) {
     const std::string name(cp1252Name);
-    std::error_code sizeError, timeError;
-    const std::filesystem::path path = fsPath(name);
-    const auto size = name.empty() ? 0 : std::filesystem::file_size(path, sizeError);
-    const auto time =
-        name.empty() ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, timeError);
-    if (name.empty() || sizeError || timeError || !std::filesystem::is_regular_file(path, sizeError)) {
+    // One look at the file: each document embeds the picture as it is on disk now.
+    Stamp stamp;
+    if (name.empty() || !platform::regularFileStamp(fsPath(name), stamp)) {
         auto missing = std::make_shared<CachedPicture>();
         missing->status = PictureStatus::NotFound;
         return missing;
     }
-    if (static_cast<long long>(size) > kMaxPictureBytes) {
+    if (stamp.size > kMaxPictureBytes) {
         auto large = std::make_shared<CachedPicture>();
         large->status = PictureStatus::TooLarge;
         return large;
     }
-    const auto sinceEpoch = time.time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
-    const Stamp stamp{
-        static_cast<long long>(size), static_cast<long long>(seconds.count()),
-        static_cast<long long>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds).count())};
 
     Cache& c = cache();
     {

@@ -9,8 +9,9 @@
 namespace tuk::pdf {
 
 namespace {
-constexpr size_t kBufferSize = 1 << 16;
-}
+// Most letters reach the file in one write.
+constexpr size_t kBufferSize = 1 << 18;
+} // namespace
 
 bool StringSink::write(std::string_view bytes) {
     bytes_.append(bytes);

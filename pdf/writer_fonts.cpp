@@ -10,6 +10,7 @@
 #include "pdf/pdf_text.h"
 #include "pdf/writer.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -55,6 +56,29 @@ std::string styleSuffix(int style) {
     default:
         return "";
     }
+}
+
+// The widths array's body for the codes 32 to 255: " w" each, a CR after every sixteenth code. A run's
+// letters write the same few arrays again and again: each thread keeps the texts it made.
+const std::string& widthsText(const std::array<int16_t, 256>& widths) {
+    struct Made {
+        std::array<int16_t, 256> widths;
+        std::string text;
+    };
+    thread_local std::vector<Made> made;
+    for (const Made& m : made)
+        if (m.widths == widths) return m.text;
+    constexpr size_t kKept = 64;
+    if (made.size() == kKept) made.erase(made.begin());
+    char text[224 * 8 + 16];
+    char* at = text;
+    for (size_t b = 32; b < 256; ++b) {
+        *at++ = ' ';
+        at = std::to_chars(at, text + sizeof text, widths[b]).ptr;
+        if (b % 16 == 15) *at++ = '\r';
+    }
+    made.push_back({widths, std::string(text, at)});
+    return made.back().text;
 }
 
 } // namespace
@@ -159,13 +183,8 @@ int pdfWRITER::WriteFontObject(FontSlot& slot) {
         CloseObject();
         return n;
     }
-    std::string widths = "/FontDescriptor " + std::to_string(n + 1) + " 0 R\r/Widths [";
-    for (int b = 32; b < 256; ++b) {
-        widths += " " + std::to_string(slot.widths[static_cast<size_t>(b)]);
-        if (b % 16 == 15) widths += '\r';
-    }
-    widths += "]\r>>";
-    PutLine(widths);
+    PutLine("/FontDescriptor " + std::to_string(n + 1) + " 0 R\r/Widths [" + widthsText(slot.widths) +
+            "]\r>>");
     CloseObject();
 
     NewObject(n + 1);
