@@ -15,6 +15,7 @@
 #include "twips.h"
 #include "window_foot.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -78,8 +79,8 @@ MainWindow::MainWindow(const QString& appPath, const QString& commandLine, QWidg
 }
 
 MainWindow::~MainWindow() {
-    while (busyDepth_ > 0)
-        showBusy(false);
+    if (busyDepth_ > 0) QApplication::restoreOverrideCursor();
+    busyDepth_ = 0;
     // The destruction closes the window: no farewell then, and no filter sees the children go.
     shuttingDown_ = true;
     client_->removeEventFilter(this);
@@ -313,14 +314,13 @@ void MainWindow::wireCommands() {
         const int button = i + 1;
         const std::string prefix = k.commandPrefix;
         connect(action((prefix + "LOAD").c_str()), &QAction::triggered, this,
-                [this, kind] { runLoad(kind, false, true); });
+                [this, kind] { runLoad(kind, false); });
         connect(action((prefix + "EXPORT").c_str()), &QAction::triggered, this,
                 [this, kind] { runExport(kind); });
         connect(action((prefix + "RUN").c_str()), &QAction::triggered, this,
-                [this, kind] { runLoad(kind, true, true); });
-        connect(toolButton(button), &QToolButton::clicked, this,
-                [this, kind] { runLoad(kind, true, false); });
-        connect(dropItem(button, 1), &QAction::triggered, this, [this, kind] { runLoad(kind, false, true); });
+                [this, kind] { runLoad(kind, true); });
+        connect(toolButton(button), &QToolButton::clicked, this, [this, kind] { runLoad(kind, true); });
+        connect(dropItem(button, 1), &QAction::triggered, this, [this, kind] { runLoad(kind, false); });
         connect(dropItem(button, 2), &QAction::triggered, this, [this, kind] { runExport(kind); });
     }
     connect(action("prNEW"), &QAction::triggered, this, &MainWindow::runNewNotice);

@@ -10,6 +10,7 @@
 #include "service/load.h"
 #include "spool/list_ops.h"
 #include "spool/model.h"
+#include "window_script.h"
 
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
@@ -61,11 +62,9 @@ public:
     // Start-up from its second step; false when a missing settings file ended the application.
     bool startup();
 
-    // Questions (messages, dialogs, opening folders) go to `scripted` instead of real dialogs; null restores.
-    void setScriptedOperator(Operator* scripted, PathDialogs* dialogs = nullptr) {
-        scripted_ = scripted;
-        scriptedDialogs_ = dialogs;
-    }
+    // Questions (messages, dialogs) go to `scripted` instead of real dialogs, and it sees the folders opened
+    // and the end asked for; null restores.
+    void setScriptedOperator(WindowScript* scripted) { scripted_ = scripted; }
     // What ends the process; QCoreApplication::exit unless replaced (tests).
     void setExitAction(std::function<void(int)> action) { exitAction_ = std::move(action); }
     // The pause used when no farewell sound plays (2000 ms).
@@ -82,23 +81,23 @@ public:
 
     // Operator
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
-    void showCaption(const std::string& caption) override;
     void showStatus(int panel, const std::string& text) override;
     void showProgress(int minimum, int maximum, int value) override;
     void showActivity(const std::string& line) override;
-    void showBusy(bool hourglass) override;
-    void showBusyPanel(bool visible) override;
-    void showAlarm(bool red) override;
-    void showMode(int appMode) override;
-    void showCommands(const std::string& kind) override;
-    void drainEvents() override;
+    void showPhase(Phase phase) override;
     bool stopRequested() override;
-    void openFolder(const std::string& folder) override;
-    void endApplication() override;
+
+    // Opens a folder in the file manager, without waiting; a message names it when that fails.
+    void openFolder(const std::string& folder);
+    // Ends the application from the event loop, without the farewell; the caller returns first.
+    void endApplication();
 
     // Commands and modes.
     void initBUTTONS(const std::string& coME);
-    void appMODE_NOTIFICA(int moDO);
+    // The loaded kind's mode (`appMODE`, 0: nothing loaded) on the panels and the first tab; `file` names the
+    // spool in panel 7's tip (default: the loaded one).
+    void appMODE_NOTIFICA(int moDO, const std::string* file = nullptr);
+    int appMode() const { return appMODE_; }
     void setVEDI(int coME);
     void selectTab(int index);
     void swapDiffideViews();
@@ -177,7 +176,7 @@ private:
     // A command that runs a reader or composer: one at a time (refused while another runs), through
     // `guarded`.
     void runCommand(const std::function<void()>& work);
-    void runLoad(SpoolKind kind, bool pdfMAKE, bool resetFirst);
+    void runLoad(SpoolKind kind, bool pdfMAKE);
     // Runs `work` (a load or a composition of the core) on a worker thread while the window goes on
     // painting and taking the stop request; returns once it has ended, rethrowing what it threw.
     void offThread(const std::function<void()>& work);
@@ -211,7 +210,7 @@ private:
     // The loaded kind shows its documents as a tree (DIFFIDE).
     bool showsTree() const;
     // The loaded current kind; null when nothing is loaded.
-    const KindRow* loadedKind() const { return kindOfMode(ctx_->appMODE); }
+    const KindRow* loadedKind() const { return kindOfMode(appMODE_); }
     void compose(SpoolKind kind, bool autoDIR);
     void refreshDiffideCount();
     void runExport(SpoolKind kind);
@@ -238,8 +237,8 @@ private:
     std::unique_ptr<Context> ctx_;
     Model model_;
     QString commandLine_;
-    Operator* scripted_ = nullptr;
-    PathDialogs* scriptedDialogs_ = nullptr;
+    WindowScript* scripted_ = nullptr;
+    int appMODE_ = 0; // the loaded kind's mode
     std::function<void(int)> exitAction_;
     int farewellPauseMs_ = 2000;
     bool endRequested_ = false;
@@ -252,10 +251,10 @@ private:
     std::array<std::optional<std::string>, 10> queuedStatus_;
     std::optional<std::array<int, 3>> queuedProgress_;
     std::atomic<bool> flushQueued_{false};
-    std::chrono::steady_clock::time_point lastQueued_; // the worker's last request to show them
-    std::chrono::steady_clock::time_point lastScriptedDrain_;
-    std::array<QString, 10> coreStatus_; // panels 1..9 as the core last wrote them
-    bool viewsCurrent_ = true;           // the item models show what the model holds
+    std::chrono::steady_clock::time_point lastQueued_;   // the worker's last request to show them
+    std::chrono::steady_clock::time_point lastScripted_; // a run's last call of the scripted operator
+    std::array<QString, 10> coreStatus_;                 // panels 1..9 as the core last wrote them
+    bool viewsCurrent_ = true;                           // the item models show what the model holds
     bool red_ = false, alarm_ = false;
 
     ClientArea* client_ = nullptr;

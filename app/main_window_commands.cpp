@@ -51,15 +51,17 @@ void MainWindow::initBUTTONS(const std::string& coME) {
     views_->lstSRC()->raise();
 }
 
-void MainWindow::appMODE_NOTIFICA(int moDO) {
+void MainWindow::appMODE_NOTIFICA(int moDO, const std::string* file) {
+    appMODE_ = moDO;
     picSRC_->fBAR()->setBarValue(1);
-    ctx_->setStatusText(8, "");
+    showStatus(8, "");
     const char* word = modeWord(moDO);
-    ctx_->setStatusText(7, word ? word : "");
+    showStatus(7, word ? word : "");
     tGEN_->setTabText(0, word ? word : "???");
     // The loaded file's name, also in modes whose caption does not carry it.
+    const std::string& name = file ? *file : ctx_->lblSrcFILE;
     QString tip = "spool aperto";
-    if (!ctx_->lblSrcFILE.empty()) tip += " [" + qs(ctx_->lblSrcFILE) + "]";
+    if (!name.empty()) tip += " [" + qs(name) + "]";
     sBAR_->panel(7)->setToolTip(tip);
 }
 
@@ -257,7 +259,7 @@ void MainWindow::tellLoad(const LoadResult& result) {
     if (result.status == LoadStatus::Ended) endApplication();
 }
 
-void MainWindow::runLoad(SpoolKind kind, bool pdfMAKE, bool resetFirst) {
+void MainWindow::runLoad(SpoolKind kind, bool pdfMAKE) {
     runCommand([&] {
         // The file is chosen before anything is cleared: cancelled, the lists and commands stay as they are.
         LoadRequest request{kind, chooseSpoolFile(kind), false, {}};
@@ -271,12 +273,12 @@ void MainWindow::runLoad(SpoolKind kind, bool pdfMAKE, bool resetFirst) {
             showEmptyState();
             return;
         }
-        if (resetFirst && result.documents > 0) initBUTTONS(kindRow(kind).code);
+        initBUTTONS(result.commands);
     });
 }
 
 void MainWindow::runLegacy(SpoolKind kind) {
-    runLoad(kind, true, false);
+    runLoad(kind, true);
 }
 
 void MainWindow::runNewNotice() {
@@ -284,6 +286,7 @@ void MainWindow::runNewNotice() {
         if (!mayReplaceEdits()) return;
         const LoadResult result = loadOffThread({SpoolKind::PR, {}, true, {}});
         afterLoad(result.showTree);
+        initBUTTONS(result.commands);
     });
 }
 
@@ -319,7 +322,12 @@ void MainWindow::afterLoad(bool showTree) {
 }
 
 LoadResult MainWindow::loadOffThread(const LoadRequest& request) {
-    // The lists let go of the model before the worker refills it; they show it again once it is whole.
+    // The new kind and caption from the load's start, as the lists let go of the model before the worker
+    // refills it; they show it again once it is whole.
+    const int mode = kindRow(request.newNotice ? SpoolKind::PR : request.kind).mode;
+    const std::string file = request.newNotice ? std::string("nuovo") : soloFILE(request.file);
+    setWindowTitle(qs(loadCaption(*ctx_, request)));
+    appMODE_NOTIFICA(mode, &file);
     viewsCurrent_ = false;
     views_->setDetached(true);
     LoadResult result;
@@ -333,11 +341,14 @@ void MainWindow::compose(SpoolKind kind, bool autoDIR) {
     // The folder browser, when it is needed, opens on the window's thread.
     const std::string folder = runFolder(
         *ctx_, kind, autoDIR, [this](const std::string& start) { return selOutFOLDER(*ctx_, *this, start); });
-    offThread([&] { tuk::compose(*ctx_, model_, {kind, folder}); });
+    RunResult result;
+    offThread([&] { result = tuk::compose(*ctx_, model_, {kind, folder}); });
+    if (result.outcome == RunOutcome::Ended) endApplication();
+    if (result.openFolder) openFolder(result.folder);
 }
 
 void MainWindow::refreshDiffideCount() {
-    ctx_->setStatusText(8, diffideCountText(contaDIFFIDE(model_), ctx_->regional));
+    showStatus(8, diffideCountText(contaDIFFIDE(model_), ctx_->regional));
 }
 
 } // namespace tuk::ui

@@ -1,6 +1,6 @@
 // The operator interface of the main window: real dialogs, or the scripted operator of the tests. Called from
-// the worker thread of a load or composition, a question waits for the window's thread to answer it, and a
-// display call is queued to it with its values.
+// the worker thread of a load or composition, a question waits for the window's thread to answer it, and the
+// progress is queued to it with its values.
 
 #include "controls/my_progress_bar.h"
 #include "folder_opener.h"
@@ -103,7 +103,7 @@ std::vector<std::string> MainWindow::openFiles(const std::string& filter, const 
         onGui([&] { chosen = openFiles(filter, title, startFolder, multiple); });
         return chosen;
     }
-    if (scriptedDialogs_) return scriptedDialogs_->openFiles(filter, title, startFolder, multiple);
+    if (scripted_) return scripted_->openFiles(filter, title, startFolder, multiple);
     QFileDialog dialog(this, dialogText(title), qs(startFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -122,7 +122,7 @@ std::string MainWindow::browseFolder(const std::string& title, const std::string
         onGui([&] { folder = browseFolder(title, startFolder); });
         return folder;
     }
-    if (scriptedDialogs_) return scriptedDialogs_->browseFolder(title, startFolder);
+    if (scripted_) return scripted_->browseFolder(title, startFolder);
     QFileDialog dialog(this, dialogText(title), qs(startFolder));
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
@@ -133,11 +133,6 @@ std::string MainWindow::browseFolder(const std::string& title, const std::string
     while (folder.size() > 1 && folder.endsWith('/'))
         folder.chop(1);
     return cp(folder);
-}
-
-void MainWindow::showCaption(const std::string& caption) {
-    if (onWorker()) return onGui([&] { showCaption(caption); });
-    setWindowTitle(qs(caption));
 }
 
 void MainWindow::showStatus(int panel, const std::string& text) {
@@ -186,8 +181,9 @@ void MainWindow::showActivity(const std::string& line) {
     lstMON_->setCurrentRow(lstMON_->count() - 1);
 }
 
-void MainWindow::showBusy(bool hourglass) {
-    if (onWorker()) return onGui([&] { showBusy(hourglass); });
+void MainWindow::showPhase(Phase phase) {
+    if (onWorker()) return onGui([&] { showPhase(phase); });
+    const bool hourglass = phase != Phase::Idle;
     if (hourglass && busyDepth_ == 0) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busyDepth_ = 1;
@@ -195,52 +191,20 @@ void MainWindow::showBusy(bool hourglass) {
         QApplication::restoreOverrideCursor();
         busyDepth_ = 0;
     }
-}
-
-void MainWindow::showBusyPanel(bool visible) {
-    if (onWorker()) return onGui([&] { showBusyPanel(visible); });
-    picBATCH_->setVisible(visible);
-    if (visible) picBATCH_->raise();
-}
-
-void MainWindow::showAlarm(bool red) {
-    if (onWorker()) return onGui([&] { showAlarm(red); });
-    alarm_ = red;
-    setBackgroundRed(red_ || alarm_);
-    if (red) repaint();
-}
-
-void MainWindow::showMode(int appMode) {
-    if (onWorker()) return onGui([&] { showMode(appMode); });
-    appMODE_NOTIFICA(appMode);
-}
-
-void MainWindow::showCommands(const std::string& kind) {
-    if (onWorker()) return onGui([&] { showCommands(kind); });
-    if (!kind.empty()) afterLoad(kind == "DI");
-    initBUTTONS(kind);
-}
-
-void MainWindow::drainEvents() {
-    if (onWorker()) {
-        // The window's thread handles its events by itself; a scripted operator acts in its turn there, as
-        // often as the window's thread would drain its events.
-        if (!scripted_) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastScriptedDrain_ < std::chrono::milliseconds(kDrainMs)) return;
-        lastScriptedDrain_ = now;
-        onGui([this] { scripted_->drainEvents(); });
-        return;
+    picBATCH_->setVisible(phase == Phase::Letters);
+    if (phase == Phase::Letters) picBATCH_->raise();
+    // The window turns red while the spool file is moved to its archive.
+    const bool archiving = phase == Phase::Archiving;
+    if (archiving != alarm_) {
+        alarm_ = archiving;
+        setBackgroundRed(red_ || alarm_);
+        if (alarm_) repaint();
     }
-    if (scripted_) scripted_->drainEvents();
-    if (sinceDrain_.isValid() && sinceDrain_.elapsed() < kDrainMs) return;
-    sinceDrain_.start();
-    QCoreApplication::processEvents();
 }
 
 void MainWindow::openFolder(const std::string& folder) {
     if (onWorker()) return onGui([&] { openFolder(folder); });
-    if (scripted_) scripted_->openFolder(folder);
+    if (scripted_) scripted_->folderOpened(folder);
     const QString path = qs(folder);
     auto failed = [window = QPointer<MainWindow>(this), path] {
         if (!window) return; // the process reported after the window was gone
@@ -257,7 +221,7 @@ void MainWindow::openFolder(const std::string& folder) {
 
 void MainWindow::endApplication() {
     if (onWorker()) return onGui([this] { endApplication(); });
-    if (scripted_) scripted_->endApplication();
+    if (scripted_) scripted_->applicationEnded();
     if (endRequested_) return;
     endRequested_ = true;
     // The caller returns first; the process ends from the event loop without the farewell.

@@ -85,15 +85,22 @@ void MainWindow::requestStop() {
 }
 
 bool MainWindow::stopRequested() {
-    if (scripted_ && scripted_->stopRequested()) stop_ = true; // a test double, safe on any thread
+    if (scripted_) { // a test's operator acts here, as often as the window's thread would drain its events
+        if (scripted_->stopRequested()) stop_ = true;
+        const auto now = std::chrono::steady_clock::now();
+        if (onWorker() && now - lastScripted_ >= std::chrono::milliseconds(80)) {
+            lastScripted_ = now;
+            onGui([this] { scripted_->duringRun(); });
+        }
+    }
     return stop_;
 }
 
 void MainWindow::showEmptyState() {
     for (int panel : {1, 2, 3, 4, 8})
-        ctx_->setStatusText(panel, "");
-    ctx_->appMODE = 0;
-    ctx_->setStatusText(7, "...");
+        showStatus(panel, "");
+    appMODE_ = 0;
+    showStatus(7, "...");
     sBAR_->panel(7)->setToolTip("spool aperto");
     tGEN_->setTabText(0, "dati");
 }

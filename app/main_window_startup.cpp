@@ -35,7 +35,10 @@ constexpr int kMargin = 75; // twips
 bool MainWindow::startup() {
     ctx_->desktopFolder =
         cp(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
-    if (!loadStartupSettings(*ctx_) || endRequested_) return false;
+    if (!loadStartupSettings(*ctx_)) {
+        endApplication();
+        return false;
+    }
     applyArchiveChecks();
 
     dtpDATA_->setDateTime(QDateTime::currentDateTime());
@@ -47,8 +50,8 @@ bool MainWindow::startup() {
     ListViews::fitColumns(views_->lstSRC());
     pBAR_->setBarValue(0);
     for (int panel = 1; panel <= 4; ++panel)
-        ctx_->setStatusText(panel, "");
-    ctx_->setCaption(ctx_->baseCaption());
+        showStatus(panel, "");
+    setWindowTitle(qs(ctx_->baseCaption()));
     lblUSR_->setText(userLabel());
     views_->lstSRC()->show();
     views_->lstSRC()->raise();

@@ -235,7 +235,7 @@ void PreviewPane::followRow(size_t row) {
 void PreviewPane::request(size_t row, bool edited) {
     if (!toggle_->isChecked()) return;
     const Model& model = window_->model();
-    const KindRow* loaded = kindOfMode(window_->context().appMODE);
+    const KindRow* loaded = kindOfMode(window_->appMode());
     const size_t start = loaded ? documentStartOf(model, row) : std::string::npos;
     if (start == std::string::npos) {
         ++requested_;

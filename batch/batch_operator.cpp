@@ -21,4 +21,8 @@ Answer BatchOperator::message(const std::string& text, const std::string& title,
     return Answer::Ok;
 }
 
+void BatchOperator::showStatus(int panel, const std::string& text) {
+    if (panel >= 1 && panel < static_cast<int>(panels_.size())) panels_[static_cast<size_t>(panel)] = text;
+}
+
 } // namespace tuk::batch

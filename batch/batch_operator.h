@@ -1,10 +1,11 @@
 #pragma once
 // The operator of the batch program: nobody sits in front of it. Messages go to standard error as
-// "title: text" in UTF-8, questions are answered from the command line, no dialog opens, and a request
-// to end the application is recorded so that the program can stop with a non-zero exit code.
+// "title: text" in UTF-8, questions are answered from the command line, no dialog opens, and the status
+// panels' texts are kept for the model dump.
 
 #include "common/operator.h"
 
+#include <array>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -19,18 +20,18 @@ class BatchOperator final : public HeadlessOperator {
 public:
     explicit BatchOperator(BatchAnswers answers, std::ostream& err);
 
-    bool endRequested() const { return ended_; }
     int messageCount() const { return messages_; }
+    // The last text of a status panel (1..9).
+    const std::string& panelText(int panel) const { return panels_.at(static_cast<size_t>(panel)); }
 
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
-    void openFolder(const std::string&) override {}
-    void endApplication() override { ended_ = true; }
+    void showStatus(int panel, const std::string& text) override;
 
 private:
     BatchAnswers answers_;
     std::ostream& err_;
-    bool ended_ = false;
     int messages_ = 0;
+    std::array<std::string, 10> panels_;
 };
 
 // A core text for the terminal: UTF-8, CR LF as LF.

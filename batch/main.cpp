@@ -85,24 +85,26 @@ bool loadSpool(Context& ctx, const batch::Arguments& args, SpoolKind kind, Model
     const LoadResult r = load(ctx, model, request);
     for (const Notice& n : r.notices)
         ctx.op.message(n.text, n.title, n.icon, Buttons::Ok);
-    if (r.status == LoadStatus::Ended) ctx.op.endApplication();
     return r.status == LoadStatus::Loaded;
 }
 
 // Loads the spool of --kind and prints the model.
-int dumpSpool(Context& ctx, const batch::Arguments& args) {
+int dumpSpool(Context& ctx, const batch::BatchOperator& op, const batch::Arguments& args) {
     SpoolKind kind;
     if (!parseKind(args, kind)) return 2;
     Model model;
     if (!loadSpool(ctx, args, kind, model)) return 1;
+    DumpStatus status;
+    status.panels = {op.panelText(1), op.panelText(2), op.panelText(3), op.panelText(8)};
+    status.appMODE = kindRow(kind).mode;
     std::ostringstream dump;
-    writeDump(dump, model, dumpStatusOf(ctx));
+    writeDump(dump, model, status);
     std::cout << cp1252ToUtf8(dump.str()); // the terminal's UTF-8, as every other text of the program
     return 0;
 }
 
 // Loads and composes like "fai tutto", into --out; prints the closing status text.
-int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments& args) {
+int composeSpool(Context& ctx, const batch::Arguments& args) {
     SpoolKind kind;
     if (!parseKindAndDate(ctx, args, kind)) return 2;
     std::error_code ec;
@@ -116,8 +118,8 @@ int composeSpool(Context& ctx, batch::BatchOperator& op, const batch::Arguments&
     Model model;
     RunResult run;
     if (!loadSpool(ctx, args, kind, model, [&] { run = compose(ctx, model, {kind, folder}); })) return 1;
-    if (run.outcome != RunOutcome::Done || op.endRequested()) return 1;
-    std::cout << batch::terminalText(ctx.status[1].text) << "\n";
+    if (run.outcome != RunOutcome::Done) return 1;
+    std::cout << batch::terminalText(run.statusText) << "\n";
     // The letters are made, but the spool was not archived (or had vanished): the job is not done.
     return run.archiveFailed ? 1 : 0;
 }
@@ -175,11 +177,11 @@ int run(int argc, char** argv) {
     Context ctx(program, op, clock, {}, settingsFolder(program));
     ctx.desktopFolder = desktopFolder();
 
-    if (!loadStartupSettings(ctx) || op.endRequested()) return 1;
+    if (!loadStartupSettings(ctx)) return 1;
     if (args.settings) printSettings(ctx);
-    if (args.dump) return dumpSpool(ctx, args);
+    if (args.dump) return dumpSpool(ctx, op, args);
     if (args.preview > 0) return previewSpool(ctx, args);
-    if (!args.out.empty()) return composeSpool(ctx, op, args);
+    if (!args.out.empty()) return composeSpool(ctx, args);
     return 0;
 }
 

@@ -47,7 +47,7 @@ bool takeFolder(const std::string& chosen, std::string& folder) {
     return true;
 }
 
-// True when every picture exists; otherwise logs, tells the operator and asks for the end of the application.
+// True when every picture exists; otherwise logs and tells the operator (the application must end).
 bool picturesPresent(Context& ctx, const std::vector<RequiredPicture>& pictures, const std::string& logLine) {
     for (const RequiredPicture& p : pictures) {
         const std::string tooLarge = fileESISTE(p.path) ? pictureRefusal(p.path) : "";
@@ -56,7 +56,6 @@ bool picturesPresent(Context& ctx, const std::vector<RequiredPicture>& pictures,
         // A picture too large is named with its size; a missing one with its path.
         ctx.op.message(p.message + (tooLarge.empty() ? "\r\n\r\n[" + p.path + "]" : tooLarge), "ATTENZIONE",
                        Icon::Error);
-        ctx.op.endApplication();
         return false;
     }
     return true;
@@ -83,19 +82,25 @@ std::string safeNamePart(std::string_view s) {
     return out;
 }
 
+// The run's closing text, in status panel 1 and in the result.
+void showClosing(Context& ctx, RunResult& result, std::string text) {
+    result.statusText = std::move(text);
+    ctx.setStatusText(1, result.statusText);
+}
+
 // Tells the operator that a file of the run could not be written; the run then counts as failed.
-void reportWriteFailure(Context& ctx, const std::string& file, const std::string& why) {
+void reportWriteFailure(Context& ctx, RunResult& result, const std::string& file, const std::string& why) {
     ctx.logWRITE("    pdfSTAMPA errore di scrittura [" + file + "]");
     std::string text = W("Impossibile scrivere il file") + "\r\n\r\n[" + file + "]";
     if (!why.empty()) text += "\r\n\r\n" + why;
     ctx.op.message(text, "ERRORE!", Icon::Error);
-    ctx.setStatusText(1, W("lavoro interrotto: errore di scrittura"));
+    showClosing(ctx, result, W("lavoro interrotto: errore di scrittura"));
 }
 
 // A run the operator stopped: logged and shown; what was made stays.
-void reportStopped(Context& ctx, const std::string& made) {
+void reportStopped(Context& ctx, RunResult& result, const std::string& made) {
     ctx.logWRITE("    pdfSTAMPA lavoro interrotto dall'operatore [" + made + "]");
-    ctx.setStatusText(1, "lavoro interrotto - " + made);
+    showClosing(ctx, result, "lavoro interrotto - " + made);
 }
 
 // At most this many threads draw letters, whatever was asked.
@@ -125,15 +130,29 @@ void drawLetter(Letter& letter, const std::string& title, const Context& ctx) {
     letter.entry.notes = letter.composer->notes.current();
 }
 
-// Ends a run: one sync of the folder, archive, folder, pointer.
+// Ends a run: one sync of the folder; after a run that made its files, the archive step and the folder.
 void finishRun(Context& ctx, RunResult& result) {
     if (!result.folder.empty()) syncRunFolder(result.folder);
     if (result.outcome == RunOutcome::Done) {
-        result.archiveFailed = archiveFailed(faiBACKUP(ctx));
-        if (result.archiveFailed) ctx.setStatusText(1, ctx.status[1].text + " - archiviazione non riuscita");
-        if (ctx.openFOLDER) ctx.op.openFolder(result.folder);
+        result.archive = faiBACKUP(ctx);
+        result.archiveFailed = archiveFailed(result.archive);
+        if (result.archiveFailed)
+            showClosing(ctx, result, result.statusText + " - archiviazione non riuscita");
+        result.openFolder = ctx.openFOLDER;
     }
-    ctx.op.showBusy(false);
+    ctx.op.showPhase(Phase::Idle);
+}
+
+// The run folder the presenter chose, ready for the run's files; false (with the result's outcome) when the
+// run cannot begin there.
+bool beginRun(Context& ctx, const std::string& chosen, RunResult& result) {
+    if (!takeFolder(chosen, result.folder)) return false;
+    if (std::string refused = prepareRunFolder(ctx, result.folder); !refused.empty()) {
+        showClosing(ctx, result, std::move(refused));
+        result.outcome = RunOutcome::Failed;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -181,11 +200,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
                          const std::string& folder, int jobs) {
     RunResult result;
     ctx.setStatusText(1, "generazione PDF");
-    if (!takeFolder(folder, result.folder)) return result;
-    if (!prepareRunFolder(ctx, result.folder)) {
-        result.outcome = RunOutcome::Failed;
-        return result;
-    }
+    if (!beginRun(ctx, folder, result)) return result;
 
     const DateTime now = ctx.clock.now();
     const std::string stem =
@@ -202,10 +217,8 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         return result;
     }
     const int rows = static_cast<int>(model.rowCount());
-    ctx.op.showBusy(true);
     ctx.setProgress(0, rows, 0);
-    ctx.op.showBusyPanel(true);
-    ctx.op.drainEvents();
+    ctx.op.showPhase(Phase::Letters);
     const auto start = Stopwatch::now();
 
     // Several threads only for a composer that can make more of itself.
@@ -221,10 +234,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     std::string lastPdf, failedFile, failure;
     std::exception_ptr thrown;
     auto scanned = [&](size_t row) {
-        if ((row + 1) % 64 == 0) {
-            ctx.setProgressValue(static_cast<int>(row + 1));
-            ctx.op.drainEvents();
-        }
+        if ((row + 1) % 64 == 0) ctx.setProgressValue(static_cast<int>(row + 1));
     };
     // A drawn letter, taken in document order: its messages, then the letter made or the first failure.
     auto retire = [&](Letter& letter) {
@@ -292,7 +302,6 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         if ((last + 1) % 64 == 0) {
             ctx.setProgressValue(static_cast<int>(last + 1));
             ctx.setStatusText(2, formatGrouped(begun, ctx.regional));
-            ctx.op.drainEvents();
         }
         const std::string code = formatCodeText(drawer->codeSource(), 6);
         const std::string base =
@@ -346,18 +355,19 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     if (thrown) std::rethrow_exception(thrown);
 
     result.seconds = secondsSince(start);
-    ctx.op.showBusyPanel(false);
+    ctx.op.showPhase(Phase::Working);
     ctx.setProgress(0, rows, 0);
 
     if (!failedFile.empty()) {
         result.outcome = RunOutcome::Failed;
-        reportWriteFailure(ctx, failedFile, failure);
+        reportWriteFailure(ctx, result, failedFile, failure);
         finishRun(ctx, result);
         return result;
     }
     if (result.outcome == RunOutcome::Stopped) {
-        reportStopped(ctx, std::to_string(result.pdfCount) + " PDF in " +
-                               formatFixed(result.seconds, 2, ctx.regional) + " secondi");
+        reportStopped(ctx, result,
+                      std::to_string(result.pdfCount) + " PDF in " +
+                          formatFixed(result.seconds, 2, ctx.regional) + " secondi");
         ctx.setStatusText(2, formatGrouped(result.pdfCount, ctx.regional));
         finishRun(ctx, result);
         return result;
@@ -384,16 +394,16 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     }
     if (!failedFile.empty()) {
         result.outcome = RunOutcome::Failed;
-        reportWriteFailure(ctx, failedFile, "");
+        reportWriteFailure(ctx, result, failedFile, "");
         finishRun(ctx, result);
         return result;
     }
 
     const double rate = result.seconds > 0 ? result.pdfCount / result.seconds : 0.0;
-    ctx.setStatusText(1, "lavoro terminato - " + std::to_string(result.pdfCount) + " PDF in " +
-                             formatFixed(result.seconds, 2, ctx.regional) + " secondi (" +
-                             formatFixed(rate, 2, ctx.regional) + " pdf/sec)" +
-                             composer.notes.statusSuffix());
+    showClosing(ctx, result,
+                "lavoro terminato - " + std::to_string(result.pdfCount) + " PDF in " +
+                    formatFixed(result.seconds, 2, ctx.regional) + " secondi (" +
+                    formatFixed(rate, 2, ctx.regional) + " pdf/sec)" + composer.notes.statusSuffix());
     composer.notes.log(ctx);
     ctx.setStatusText(2, formatGrouped(result.pdfCount, ctx.regional));
     result.outcome = RunOutcome::Done;
@@ -404,11 +414,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
 RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, const std::string& folder) {
     RunResult result;
     ctx.setStatusText(1, "generazione PDF");
-    if (!takeFolder(folder, result.folder)) return result;
-    if (!prepareRunFolder(ctx, result.folder)) {
-        result.outcome = RunOutcome::Failed;
-        return result;
-    }
+    if (!beginRun(ctx, folder, result)) return result;
 
     std::string spoolName = ctx.lblSrcFILE;
     spoolName.resize(spoolName.size() >= 4 ? spoolName.size() - 4 : 0);
@@ -424,18 +430,16 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     result.logFile = stamped(".log");
     ctx.logWRITE("    pdfSTAMPA [" + result.folder + "][" + stem + "]");
 
-    ctx.op.showBusyPanel(true);
-    ctx.op.drainEvents();
+    ctx.op.showPhase(Phase::Letters);
     const std::string logo = ctx.options.text("headLOGO");
     const std::string addr = ctx.options.text("headADDR");
     const std::string missingLine = "    pdfSTAMPA mancano le immagini [" + logo + "][" + addr + "]";
     const std::string message = W("Mancano delle immagini dell'header!");
     if (!picturesPresent(ctx, {{logo, message}, {addr, message}}, missingLine)) {
-        ctx.op.showBusyPanel(false);
+        ctx.op.showPhase(Phase::Idle);
         result.outcome = RunOutcome::Ended;
         return result;
     }
-    ctx.op.showBusy(true);
     const auto start = Stopwatch::now();
 
     pdf::pdfWRITER writer;
@@ -443,9 +447,9 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     writer.BeginDoc(pdfFile);
     if (writer.ErrNumber() != 0) {
         // The file could not be created: that is the error to show, not a font's.
-        ctx.op.showBusyPanel(false);
+        ctx.op.showPhase(Phase::Working);
         result.outcome = RunOutcome::Failed;
-        reportWriteFailure(ctx, pdfFile, writer.ErrDescription());
+        reportWriteFailure(ctx, result, pdfFile, writer.ErrDescription());
         finishRun(ctx, result);
         return result;
     }
@@ -458,7 +462,6 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
         if ((i + 1) % 128 == 0) {
             ctx.setProgressValue(static_cast<int>(i + 1));
             ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
-            ctx.op.drainEvents();
         }
         if (isDocumentStart(model.rowText(i)) && ctx.op.stopRequested()) {
             result.outcome = RunOutcome::Stopped;
@@ -485,23 +488,23 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
                                                     composer.notes.runLogLines()))
             failedFile = result.logFile;
     }
-    ctx.op.showBusyPanel(false);
+    ctx.op.showPhase(Phase::Working);
     if (!failedFile.empty()) {
         result.outcome = RunOutcome::Failed;
-        reportWriteFailure(ctx, failedFile, failedFile == pdfFile ? writer.ErrDescription() : "");
+        reportWriteFailure(ctx, result, failedFile, failedFile == pdfFile ? writer.ErrDescription() : "");
         finishRun(ctx, result);
         return result;
     }
     if (result.outcome == RunOutcome::Stopped) {
         ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
-        reportStopped(ctx, formatGrouped(composer.documents(), ctx.regional) + " documenti");
+        reportStopped(ctx, result, formatGrouped(composer.documents(), ctx.regional) + " documenti");
         finishRun(ctx, result);
         return result;
     }
 
     ctx.setProgressValue(rows);
     ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
-    ctx.setStatusText(1, "lavoro terminato" + composer.notes.statusSuffix());
+    showClosing(ctx, result, "lavoro terminato" + composer.notes.statusSuffix());
     composer.notes.log(ctx);
     result.outcome = RunOutcome::Done;
     finishRun(ctx, result);

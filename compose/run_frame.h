@@ -5,6 +5,7 @@
 
 #include "common/operator.h"
 #include "compose/letter_notes.h"
+#include "config/archive.h"
 
 #include <functional>
 #include <memory>
@@ -29,7 +30,7 @@ struct RequiredPicture {
 enum class RunOutcome {
     Done,      // files written (possibly zero PDF files)
     Cancelled, // the folder dialog was cancelled
-    Ended,     // a required picture was missing: the application was asked to end
+    Ended,     // a required picture was missing: the application must end
     Failed,    // a file could not be written: reported, not archived
     Stopped,   // the operator stopped the run: the files made stay, no CSV or run log, not archived
 };
@@ -51,7 +52,10 @@ struct RunResult {
     std::vector<std::string> pdfFiles;
     std::string csvFile, logFile;
     double seconds = 0;
-    bool archiveFailed = false;       // the archive step failed or found the spool gone
+    std::string statusText;                          // the closing text of status panel 1
+    ArchiveResult archive = ArchiveResult::NotAsked; // the archive step after a run that made its files
+    bool archiveFailed = false;                      // the archive step failed or found the spool gone
+    bool openFolder = false;                         // the operator asked to see the folder after such a run
     std::vector<LetterEntry> letters; // per-document kinds, in document order; empty for per-run kinds
 };
 

@@ -49,9 +49,7 @@ ArchiveResult faiBACKUP(Context& ctx) {
                                       Icon::Question, Buttons::YesNo) != Answer::Yes)
         return ArchiveResult::Declined;
 
-    ctx.op.showBusy(true);
-    ctx.op.showAlarm(true);
-    ctx.op.drainEvents();
+    ctx.op.showPhase(Phase::Archiving);
 
     const std::string archive = folder + kArchiveFolder + kSep;
     const std::string stamp = formatDateTime(ctx.clock.now(), "yyyyMMddhhmmss");
@@ -73,8 +71,7 @@ ArchiveResult faiBACKUP(Context& ctx) {
         result = ArchiveResult::DeleteFailed;
     }
 
-    ctx.op.showAlarm(false);
-    ctx.op.showBusy(false);
+    ctx.op.showPhase(Phase::Idle);
     return result;
 }
 

@@ -33,20 +33,8 @@ std::string Context::baseCaption() const {
     return captionBase() + " " + kVersion;
 }
 
-void Context::setCaption(std::string text) {
-    caption = std::move(text);
-    op.showCaption(caption);
-}
-
-void Context::setStatusText(int panel, std::string text) {
-    if (panel < 1 || panel >= static_cast<int>(status.size())) return;
-    status[panel].text = std::move(text);
-    op.showStatus(panel, status[panel].text);
-}
-
-void Context::setStatusTag(int panel, std::string tag) {
-    if (panel < 1 || panel >= static_cast<int>(status.size())) return;
-    status[panel].tag = std::move(tag);
+void Context::setStatusText(int panel, const std::string& text) {
+    if (panel >= 1 && panel <= 9) op.showStatus(panel, text);
 }
 
 void Context::setProgress(int minimum, int maximum, int value) {
@@ -59,11 +47,6 @@ void Context::setProgress(int minimum, int maximum, int value) {
 void Context::setProgressValue(int value) {
     progressValue_ = value;
     op.showProgress(progressMin_, progressMax_, value);
-}
-
-void Context::setMode(int mode) {
-    appMODE = mode;
-    op.showMode(mode);
 }
 
 } // namespace tuk

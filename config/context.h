@@ -1,14 +1,13 @@
 #pragma once
-// The global state of one run of the program: its settings, the run options, the loaded spool, the window
-// state that the core writes (caption, status panels, mode) and the services it calls out to.
-// The core keeps the values here and shows them through the operator interface.
+// The state of one run of the program that the core reads and writes: its settings, the run options, the
+// loaded spool file and the services it calls out to (operator, clock, activity log). What the window shows
+// (caption, mode, status panels) is the window's; the core reports it through the operator and its results.
 
 #include "common/format.h"
 #include "config/activity_log.h"
 #include "config/settings.h"
 #include "config/version.h"
 
-#include <array>
 #include <string>
 
 namespace tuk {
@@ -20,10 +19,6 @@ inline constexpr const char* kPathsFile = "Tuk_SpoolManager_BRIX_Percorsi.ini";
 inline constexpr const char* kDiffideFile = "Tuk_SpoolManager_DIFFIDE.ini";
 inline constexpr const char* kNegoziazioniFile = "Tuk_SpoolManager_NEGOZIAZIONI.ini";
 inline constexpr const char* kPreavvisiFile = "Tuk_SpoolManager_PREAVVISI.ini";
-
-struct StatusPanel {
-    std::string text, tag;
-};
 
 // The program's settings as one value: its folders, its regional conventions and the groups read at start-up.
 // The preview and every worker take a copy; a group added here reaches them all.
@@ -70,21 +65,15 @@ public:
     // The loaded spool file: its folder and name.
     std::string lblSrcPATH, lblSrcFILE;
 
-    // Window state written by the core.
-    std::string caption;
-    std::array<StatusPanel, 10> status; // panels 1..9
-    int appMODE = 0;
-
-    void setCaption(std::string text);
-    // The caption with the version, optionally followed by " [file]".
+    // The window's caption with the version; a loaded file adds " [file]".
     std::string baseCaption() const;
     static std::string captionBase(); // "Tuk® SPOOL MANAGER (BRIX)"
-    void setStatusText(int panel, std::string text);
-    void setStatusTag(int panel, std::string tag);
+
+    // Progress shown through the operator: a status panel's text (panels 1..9) and the progress bar.
+    void setStatusText(int panel, const std::string& text);
     void setProgress(int minimum, int maximum, int value);
     void setProgressValue(int value);
     int progressMax() const { return progressMax_; }
-    void setMode(int mode);
 
 private:
     int progressMin_ = 0, progressMax_ = 0, progressValue_ = 0;

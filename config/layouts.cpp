@@ -191,7 +191,6 @@ bool readLayout(Context& ctx, LayoutKind kind) {
     if (!fileESISTE(ctx.iniFILE)) {
         ctx.op.message(std::string(k.missingText) + "\r\n\r\n[" + ctx.iniFILE + "]",
                        "Mancano i parametri di stampa", Icon::Error);
-        ctx.op.endApplication();
         return false;
     }
     layout.read(IniReader(ctx.iniFILE), ctx.settingsEnv());

@@ -12,8 +12,8 @@ enum class LayoutKind { Diffide, Negoziazioni, Preavvisi };
 // Every key of the kind's file in reading order with its rule and default; does nothing when defined.
 void defineLayout(LayoutKind kind, SettingsGroup& layout);
 
-// Read the kind's file into its group of `ctx`. When the file is missing: the stop message, a request to
-// end the application, and false.
+// Read the kind's file into its group of `ctx`. When the file is missing: the stop message and false (the
+// application must end).
 bool readLayoutDIFFIDE(Context& ctx);
 bool readLayoutNEGOZIAZIONI(Context& ctx);
 bool readLayoutPREAVVISI(Context& ctx);

@@ -65,7 +65,6 @@ bool readMainOptions(Context& ctx) {
     if (!fileESISTE(ctx.iniFILE)) {
         ctx.op.message("Il file dei parametri di base non esiste!\r\n\r\n[" + ctx.iniFILE + "]",
                        "Mancano i parametri di base", Icon::Error);
-        ctx.op.endApplication();
         return false;
     }
     ctx.options.read(IniReader(ctx.iniFILE), ctx.settingsEnv());

@@ -14,7 +14,7 @@ inline constexpr const char* kOptionsSection = "Opzioni";
 void defineMainOptions(SettingsGroup& options);
 
 // Reads the main options into `ctx.options` and sets the archive check marks. When the file is missing
-// it shows the stop message, asks the operator to end the application and returns false.
+// it shows the stop message and returns false: the application must end.
 bool readMainOptions(Context& ctx);
 
 // Writes faiBACKUP and chiediBACKUP from the two check marks into the options file.

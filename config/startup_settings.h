@@ -6,7 +6,8 @@ namespace tuk {
 
 class Context;
 
-// False when a missing options or layout file ended the application; nothing after it was read.
+// False when an options or layout file is missing (the operator was told): the application must end;
+// nothing after it was read.
 // `ctx.desktopFolder` must be filled by the caller.
 bool loadStartupSettings(Context& ctx);
 

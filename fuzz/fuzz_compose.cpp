@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FixedClock clock{DateTime{2024, 7, 22, 14, 33, 7, 0}};
     static Context ctx(fuzz::programFolder(), op, clock);
     static const bool loaded = loadStartupSettings(ctx);
-    if (!loaded || op.ended) std::abort();
+    if (!loaded) std::abort();
     ctx.fBAK = false;
     ctx.openFOLDER = false;
     ctx.vSEL = false;

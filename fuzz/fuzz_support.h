@@ -27,9 +27,6 @@ public:
     Answer message(const std::string&, const std::string&, Icon, Buttons buttons) override {
         return buttons != Buttons::Ok ? Answer::No : Answer::Ok;
     }
-    void openFolder(const std::string&) override {}
-    void endApplication() override { ended = true; }
-    bool ended = false;
 };
 
 } // namespace tuk::fuzz

@@ -14,9 +14,8 @@ namespace tuk {
 
 namespace {
 
-// The mode notice as far as the core keeps it; the window resets its search position and tab caption.
+// The panels of a new mode; the window also resets its search position and tab caption.
 void notifyMode(Context& ctx, int mode) {
-    ctx.setMode(mode);
     ctx.setStatusText(8, "");
     const char* word = modeWord(mode);
     ctx.setStatusText(7, word ? word : "");
@@ -41,25 +40,26 @@ void logCutLines(Context& ctx, const char* code, const std::string& full, const 
                      " righe tagliate [" + full + "]");
 }
 
-void resetCommands(Context& ctx, Model& model) {
-    ctx.setCaption(ctx.baseCaption());
+// The state of a load that has begun: nothing loaded yet, the new file's kind and caption.
+void beginLoad(Context& ctx, Model& model, const LoadRequest& request, LoadResult& result) {
     model.clearRows();
     model.clearTree();
-    ctx.op.showCommands("");
     ctx.lblSrcPATH.clear();
     ctx.lblSrcFILE.clear();
+    result.mode = request.newNotice ? kindRow(SpoolKind::PR).mode : kindRow(request.kind).mode;
+    result.caption = loadCaption(ctx, request);
 }
 
 // A file in which the reader found no document: an empty file, or one of another kind.
 void reportNoDocument(Context& ctx, const std::string& full, LoadResult& result) {
     ctx.setStatusText(1, "nessun documento");
     ctx.logWRITE("    spoolLOAD: nessun documento in [" + full + "]");
-    ctx.op.showBusy(false);
+    ctx.op.showPhase(Phase::Idle);
     result.notices.push_back({"Nessun documento trovato nel file:\r\n\r\n[" + full + "]",
                               "Spool senza documenti", Icon::Exclamation});
 }
 
-LoadResult loadNewNotice(Context& ctx, Model& model, const std::function<void()>& compose);
+LoadResult loadNewNotice(Context& ctx, Model& model, const LoadRequest& request);
 
 } // namespace
 
@@ -75,23 +75,26 @@ DiffideTexts diffideTexts(const Context& ctx) {
     return t;
 }
 
+std::string loadCaption(const Context& ctx, const LoadRequest& request) {
+    if (request.newNotice) return ctx.baseCaption() + " [nuovo]";
+    if (kindRow(request.kind).showsTree) return ctx.baseCaption();
+    return ctx.baseCaption() + " [" + soloFILE(request.file) + "]";
+}
+
 LoadResult load(Context& ctx, Model& model, const LoadRequest& request) {
-    if (request.newNotice) return loadNewNotice(ctx, model, request.compose);
+    if (request.newNotice) return loadNewNotice(ctx, model, request);
     const KindRow& k = kindRow(request.kind);
     const bool tree = k.showsTree;
     LoadResult result;
 
-    resetCommands(ctx, model);
+    beginLoad(ctx, model, request, result);
     const std::string& full = request.file;
     const std::string file = soloFILE(full);
     ctx.lblSrcPATH = soloPERCORSO(full);
     ctx.lblSrcFILE = file;
     notifyMode(ctx, k.mode);
-    if (!tree) ctx.setCaption(ctx.baseCaption() + " [" + file + "]");
 
-    ctx.setStatusTag(2, file);
     ctx.setStatusText(1, "caricamento spool");
-    ctx.setStatusTag(1, full);
     ctx.logWRITE(std::string("    spoolLoad") + k.code + ": carico da [" + full + "]");
     for (int panel : {2, 3, 4})
         ctx.setStatusText(panel, "");
@@ -101,7 +104,7 @@ LoadResult load(Context& ctx, Model& model, const LoadRequest& request) {
             result.notices.push_back({why + "\r\n\r\n[" + full + "]", "Errore di lettura", Icon::Error});
         model.clear();
         ctx.setStatusText(1, "");
-        ctx.op.showBusy(false);
+        ctx.op.showPhase(Phase::Idle);
         result.status = LoadStatus::Unreadable;
         return result;
     };
@@ -112,7 +115,7 @@ LoadResult load(Context& ctx, Model& model, const LoadRequest& request) {
     if (!fileESISTE(full))
         result.notices.push_back({"NumeroRighe: [" + full + "]", "Il file non esiste", Icon::Error});
     ctx.setProgress(0, contaRIGHE(full), 0);
-    ctx.op.showBusy(true);
+    ctx.op.showPhase(Phase::Working);
     model.clear();
 
     SpoolFile spool;
@@ -140,7 +143,7 @@ LoadResult load(Context& ctx, Model& model, const LoadRequest& request) {
     logCutLines(ctx, k.code, full, read.cutLines);
     if (read.columnError) {
         result.notices.push_back({"Numero di colonne della tabella errato!", "doCOL1", Icon::Error});
-        ctx.op.showBusy(false);
+        ctx.op.showPhase(Phase::Idle);
         result.status = LoadStatus::Ended;
         return result;
     }
@@ -160,44 +163,37 @@ LoadResult load(Context& ctx, Model& model, const LoadRequest& request) {
         TreeHooks hooks;
         hooks.range = [&ctx](int maximum) { ctx.setProgress(0, maximum, 0); };
         hooks.value = [&ctx](int value) { ctx.setProgressValue(value); };
-        hooks.drain = [&ctx] { ctx.op.drainEvents(); };
         if (model.rowCount() > 0) {
-            ctx.op.showBusy(true);
+            ctx.op.showPhase(Phase::Working);
             nodesLoadDI(model, ctx.clock.now(), hooks);
             ctx.setStatusText(8, diffideCountText(contaDIFFIDE(model, hooks), ctx.regional));
         }
-        // The tree's commands are enabled once its letters are made.
-        if (request.compose) request.compose();
-        ctx.op.showCommands(k.code);
-    } else {
-        ctx.op.showCommands(k.code);
-        if (request.compose) request.compose();
     }
+    if (request.compose) request.compose();
 
-    ctx.op.showBusy(false);
+    ctx.op.showPhase(Phase::Idle);
     result.showTree = tree;
+    result.commands = k.code;
     return result;
 }
 
 namespace {
 
-LoadResult loadNewNotice(Context& ctx, Model& model, const std::function<void()>& compose) {
-    resetCommands(ctx, model);
+LoadResult loadNewNotice(Context& ctx, Model& model, const LoadRequest& request) {
+    LoadResult result;
+    beginLoad(ctx, model, request, result);
     const std::string folder = ctx.appPATH;
     const std::string name = "nuovo";
     ctx.lblSrcPATH = folder;
     ctx.lblSrcFILE = name;
-    notifyMode(ctx, kindRow(SpoolKind::PR).mode);
-    ctx.setCaption(ctx.baseCaption() + " [" + name + "]");
+    notifyMode(ctx, result.mode);
 
-    ctx.setStatusTag(2, name);
     ctx.setStatusText(1, "creazione spool");
-    ctx.setStatusTag(1, folder + name);
     ctx.logWRITE("    spoolLoadPR: carico da [" + folder + name + "]");
     for (int panel : {2, 3, 4})
         ctx.setStatusText(panel, "");
 
-    ctx.op.showBusy(true);
+    ctx.op.showPhase(Phase::Working);
     model.clear();
     newPR(ctx.clock.now(), model);
 
@@ -205,13 +201,12 @@ LoadResult loadNewNotice(Context& ctx, Model& model, const std::function<void()>
     ctx.setStatusText(2, "1");
     ctx.setStatusText(3, formatGrouped(static_cast<long long>(model.rowCount()), ctx.regional));
     ctx.setProgressValue(ctx.progressMax());
-    ctx.op.showCommands("PR");
-    if (compose) compose();
-    ctx.op.showBusy(false);
+    if (request.compose) request.compose();
+    ctx.op.showPhase(Phase::Idle);
 
-    LoadResult result;
     result.status = LoadStatus::Loaded;
     result.documents = 1;
+    result.commands = "PR";
     return result;
 }
 

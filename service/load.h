@@ -1,8 +1,9 @@
 #pragma once
 // Loading a spool file as one call: the file is chosen (and the operator's edits given up) by the presenter
 // before the call. The load resets the loaded state, reads the file with the kind's reader, builds the
-// DIFFIDE tree, shows its progress and status panels through the context, enables the kind's commands and, on
-// request, composes. What the operator must be told comes back as notices; no dialog opens here.
+// DIFFIDE tree, shows its progress and status panels through the context and, on request, composes. What the
+// operator must be told, and what the window shows after the load (mode, caption, commands), come back in the
+// result; no dialog opens here.
 
 #include "common/operator.h"
 #include "spool/model.h"
@@ -47,9 +48,16 @@ struct LoadResult {
     // and nothing is composed or archived.
     int documents = 0;
     std::vector<Notice> notices; // in the order they arose
+    int mode = 0;         // `appMODE` from the load's start: the requested kind's, even when unreadable
+    std::string caption;  // the window's caption from the load's start (see `loadCaption`)
+    std::string commands; // the kind code whose commands the load enabled; empty: none
 };
 
 LoadResult load(Context& ctx, Model& model, const LoadRequest& request);
+
+// The window's caption while and after `request` loads: the version, and the file's name except for the
+// DIFFIDE tree.
+std::string loadCaption(const Context& ctx, const LoadRequest& request);
 
 // The DIFFIDE layout texts the reader needs, from the settings (their defaults when not defined).
 DiffideTexts diffideTexts(const Context& ctx);

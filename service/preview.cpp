@@ -21,8 +21,6 @@ public:
         if (first.empty()) first = text;
         return Answer::Ok;
     }
-    void openFolder(const std::string&) override {}
-    void endApplication() override {}
 };
 
 PreviewSource::PreviewSource(const Context& ctx, const Model& model, SpoolKind kind, size_t start)

@@ -110,10 +110,7 @@ void nodesLoadDI(Model& model, const DateTime& today, const TreeHooks& hooks) {
     std::string text; // reused for every node text
 
     for (size_t i = 1; i <= rows; ++i) {
-        if (i % 128 == 0) {
-            if (hooks.value) hooks.value(static_cast<int>(i));
-            if (hooks.drain) hooks.drain();
-        }
+        if (i % 128 == 0 && hooks.value) hooks.value(static_cast<int>(i));
         const size_t r = i - 1; // 0-based row of index i
         const uint32_t row = static_cast<uint32_t>(r);
         std::string_view s = model.rowText(r);
@@ -162,10 +159,7 @@ void nodesLoadDI(Model& model, const DateTime& today, const TreeHooks& hooks) {
     const size_t nodes = model.nodeCount();
     if (hooks.range) hooks.range(static_cast<int>(nodes));
     for (size_t n = 0; n < nodes; ++n) {
-        if ((n + 1) % 256 == 0) {
-            if (hooks.value) hooks.value(static_cast<int>(n + 1));
-            if (hooks.drain) hooks.drain();
-        }
+        if ((n + 1) % 256 == 0 && hooks.value) hooks.value(static_cast<int>(n + 1));
         const TreeNode& node = model.node(n);
         bool held = (node.childCount > 0 && node.image == kImageHeld) || node.image == kImageNoInvoice;
         if (held) {
@@ -182,10 +176,7 @@ DiffideCount contaDIFFIDE(const Model& model, const TreeHooks& hooks) {
     const size_t nodes = model.nodeCount();
     if (hooks.range) hooks.range(static_cast<int>(nodes));
     for (size_t n = 0; n < nodes; ++n) {
-        if ((n + 1) % 256 == 0) {
-            if (hooks.value) hooks.value(static_cast<int>(n + 1));
-            if (hooks.drain) hooks.drain();
-        }
+        if ((n + 1) % 256 == 0 && hooks.value) hooks.value(static_cast<int>(n + 1));
         const TreeNode& node = model.node(n);
         if (node.childCount == 0) continue;
         ++count.documents;

@@ -9,11 +9,10 @@
 
 namespace tuk {
 
-// How the build reports progress and lets the window breathe; every member may be empty.
+// How the build reports its progress; either member may be empty.
 struct TreeHooks {
     std::function<void(int maximum)> range; // progress from 0 to maximum, value 0
     std::function<void(int value)> value;
-    std::function<void()> drain; // process pending window events
 };
 
 // Rebuilds the tree from the rows (an empty row list leaves an empty tree) and unticks the rows of the

@@ -1,17 +1,8 @@
 #include "dump.h"
 
-#include "config/context.h"
-
 #include <sstream>
 
 namespace tuk {
-
-DumpStatus dumpStatusOf(const Context& ctx) {
-    DumpStatus s;
-    s.panels = {ctx.status[1].text, ctx.status[2].text, ctx.status[3].text, ctx.status[8].text};
-    s.appMODE = ctx.appMODE;
-    return s;
-}
 
 void writeDump(std::ostream& out, const Model& model, const DumpStatus& status) {
     for (size_t i = 0; i < model.rowCount(); ++i)

@@ -17,14 +17,10 @@
 
 namespace tuk {
 
-class Context;
-
 struct DumpStatus {
     std::array<std::string, 4> panels; // texts of panels 1, 2, 3 and 8
     int appMODE = 0;
 };
-
-DumpStatus dumpStatusOf(const Context& ctx);
 
 void writeDump(std::ostream& out, const Model& model, const DumpStatus& status);
 std::string dumpText(const Model& model, const DumpStatus& status);

@@ -76,9 +76,6 @@ public:
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
         return buttons != Buttons::Ok ? Answer::No : Answer::Ok;
     }
-    void openFolder(const std::string&) override {}
-    void endApplication() override { ended = true; }
-    bool ended = false;
 };
 
 struct Scenario {
@@ -138,7 +135,7 @@ ComposeFigures composeChild(const Scenario& s, const std::string& spool, const s
     };
     const LoadResult loaded = load(ctx, model, {s.kind, spool, false, composeTimed});
     f.peak = statusBytes("VmHWM:");
-    f.ok = loaded.status == LoadStatus::Loaded && run.outcome == RunOutcome::Done && !op.ended;
+    f.ok = loaded.status == LoadStatus::Loaded && run.outcome == RunOutcome::Done;
     f.letters = run.pdfCount;
     return f;
 }

@@ -135,7 +135,7 @@ private slots:
         };
         w.action("saLOAD")->trigger();
         QCOMPARE(f.op.openCalls, 1);
-        QCOMPARE(w.context().appMODE, 2);
+        QCOMPARE(w.appMode(), 2);
         QCOMPARE(f.exitCode, -1);
         QTRY_COMPARE(f.exitCode, 0);
     }

@@ -323,7 +323,7 @@ private slots:
         // The red window says why, on the picker and in status panel 1, also after the core writes it.
         QVERIFY(picker->toolTip().contains(note));
         QCOMPARE(w.statusPanels()->panelText(1), note);
-        w.context().setStatusText(1, "spool caricato");
+        w.showStatus(1, "spool caricato");
         QCOMPARE(w.statusPanels()->panelText(1), "spool caricato - " + note);
         picker->setDate(QDate::currentDate());
         QVERIFY(!w.backgroundRed());
@@ -383,9 +383,9 @@ private slots:
         QCOMPARE(w.pBAR()->mapTo(&w, QPoint(0, 0)).y() + w.pBAR()->height(), w.height());
         QCOMPARE(bar->mapTo(&w, QPoint(0, bar->height())).y(), w.pBAR()->mapTo(&w, QPoint(0, 0)).y());
         const QString text = "lavoro terminato - 24758 PDF in 14,13 secondi (1752,12 pdf/sec)";
-        w.context().setStatusText(1, text.toStdString());
-        w.context().setStatusText(2, "24.758");
-        w.context().setStatusText(7, "NEGOZIAZIONI");
+        w.showStatus(1, text.toStdString());
+        w.showStatus(2, "24.758");
+        w.showStatus(7, "NEGOZIAZIONI");
         QLabel* one = bar->panel(1);
         QCOMPARE(one->toolTip(), text);
         QVERIFY2(one->width() >= one->fontMetrics().horizontalAdvance(text),

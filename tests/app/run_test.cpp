@@ -39,7 +39,7 @@ struct RunFixture {
     // Runs `during` once, at the first event drain of the run.
     void once(std::function<void()> during) {
         auto pending = std::make_shared<std::function<void()>>(std::move(during));
-        f.op.onDrain = [this, pending] {
+        f.op.duringRunDo = [this, pending] {
             if (!*pending) return;
             const std::function<void()> run = std::exchange(*pending, nullptr);
             QVERIFY(w().running());

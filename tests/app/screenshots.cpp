@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     run.op.folders.push_back(folder.toStdString());
     run.op.files.push_back({run.spool(spoolgen::Layout::NE, "NE001.txt", 400)});
     bool shown = false;
-    run.op.onDrain = [&] {
+    run.op.duringRunDo = [&] {
         if (shown) return;
         shown = true;
         run.window->grab().save(out + "/busy_run.png");

@@ -1,8 +1,7 @@
 #pragma once
 // The questions the window would ask, answered from queues; what was asked is recorded.
 
-#include "common/operator.h"
-#include "config/work_paths.h"
+#include "window_script.h"
 
 #include <deque>
 #include <functional>
@@ -12,7 +11,7 @@
 
 namespace tuk::test {
 
-class ScriptedOperator : public HeadlessOperator, public PathDialogs {
+class ScriptedOperator : public ui::WindowScript {
 public:
     std::deque<Answer> answers; // empty: Ok, or No to a Yes/No question
     std::deque<std::vector<std::string>> files;
@@ -25,8 +24,8 @@ public:
     std::vector<Message> messages;
     std::vector<std::string> openedFolders;
     int openCalls = 0;
-    std::function<void()> onOpen;  // runs inside the open dialog, as a drained event would
-    std::function<void()> onDrain; // runs at every event drain of the core, as the operator's clicks would
+    std::function<void()> onOpen;      // runs inside the open dialog, as a drained event would
+    std::function<void()> duringRunDo; // runs whenever a run lets the operator act, as the clicks would
     bool ended = false;
 
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override {
@@ -53,11 +52,11 @@ public:
         folders.pop_front();
         return f;
     }
-    void drainEvents() override {
-        if (onDrain) onDrain();
+    void duringRun() override {
+        if (duringRunDo) duringRunDo();
     }
-    void openFolder(const std::string& folder) override { openedFolders.push_back(folder); }
-    void endApplication() override { ended = true; }
+    void folderOpened(const std::string& folder) override { openedFolders.push_back(folder); }
+    void applicationEnded() override { ended = true; }
 };
 
 } // namespace tuk::test

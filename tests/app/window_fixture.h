@@ -39,7 +39,7 @@ struct WindowFixture {
         qputenv("XDG_DESKTOP_DIR", home.filePath("no-desktop").toUtf8());
         if (prepare) prepare(programFolder);
         window = std::make_unique<ui::MainWindow>(programFolder, commandLine);
-        window->setScriptedOperator(&op, &op);
+        window->setScriptedOperator(&op);
         window->setExitAction([this](int code) { exitCode = code; });
         window->setFarewellPause(10);
     }

@@ -161,7 +161,6 @@ TEST_F(NegoziazioniLetters, SignaturePictureIsDrawnOnlyWhenSetAndPresent) {
     std::filesystem::remove(dir.path() / "__img" / "Brix_AvvTolven.jpg");
     composeOne();
     EXPECT_EQ(test::listImages(pdf).size(), 1u);
-    EXPECT_FALSE(op.ended);
 }
 
 TEST_F(NegoziazioniLetters, MissingFollowingPageLetterheadEndsTheRun) {
@@ -171,7 +170,6 @@ TEST_F(NegoziazioniLetters, MissingFollowingPageLetterheadEndsTheRun) {
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].text.rfind(W("Manca l'immagine dell'header (2)!\r\n\r\n["), 0), 0u);
     EXPECT_NE(op.messages[0].text.find("BRIX_Spool_Head_BANN_AvvTOLVEN_2.jpg]"), std::string::npos);
-    EXPECT_TRUE(op.ended);
 }
 
 TEST_F(NegoziazioniLetters, ShortModelGivesEmptyFieldsInsteadOfReadingPastTheEnd) {

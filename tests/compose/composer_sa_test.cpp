@@ -165,8 +165,9 @@ TEST_F(SollecitiRun, AStoppedRunClosesItsFileAfterTheCurrentDocument) {
     EXPECT_EQ(test::readWords(r.pdfFiles.at(0)).size(), 4u); // two letters, each with its slip
     EXPECT_FALSE(std::filesystem::exists(fsPath(r.csvFile)));
     EXPECT_FALSE(std::filesystem::exists(fsPath(r.logFile)));
-    EXPECT_EQ(ctx.status[1].text, "lavoro interrotto - 2 documenti");
-    EXPECT_FALSE(op.busyPanel);
+    EXPECT_EQ(r.statusText, "lavoro interrotto - 2 documenti");
+    EXPECT_EQ(op.status[1], r.statusText);
+    EXPECT_EQ(op.phase, Phase::Idle);
 }
 
 TEST_F(SollecitiRun, UntickedRowsAreLeftOutAndTheLastDocumentStillGetsItsSlip) {
@@ -207,7 +208,7 @@ TEST_F(SollecitiRun, TheDocumentsWhoseSlipNeededAStandInForAGlyphAreKnown) {
         SollecitiComposer shipped(ctx, model);
         ASSERT_EQ(runPerRun(ctx, model, shipped, shipped.outputFolder()).outcome, RunOutcome::Done);
         EXPECT_TRUE(shipped.notes.documents().empty());
-        EXPECT_EQ(ctx.status[1].text, "lavoro terminato");
+        EXPECT_EQ(op.status[1], "lavoro terminato");
     }
     // An OCR-B without the accented capitals and the degree sign.
     std::filesystem::create_directory(dir.path() / "plain");
@@ -222,7 +223,7 @@ TEST_F(SollecitiRun, TheDocumentsWhoseSlipNeededAStandInForAGlyphAreKnown) {
         if (d.notes & static_cast<unsigned>(LetterNote::FallbackGlyph)) standIns.push_back(d.name);
     EXPECT_EQ(standIns, (std::vector<std::string>{W("documento 2 CAFFÈ DEL CORSO"),
                                                   W("documento 3 VERDI ANNA 3° PIANO")}));
-    EXPECT_NE(ctx.status[1].text.find("lettere adattate"), std::string::npos);
+    EXPECT_NE(op.status[1].find("lettere adattate"), std::string::npos);
     EXPECT_NE(test::readFile(r.logFile).find(W("ADATTATA [documento 2 CAFFÈ DEL CORSO] ")),
               std::string::npos);
     const auto pages = test::readWords(r.pdfFiles.at(0));
@@ -269,7 +270,7 @@ TEST_F(SollecitiRun, ASlipNeverShowsAFigureOtherThanTheLetters) {
                   std::string::npos);
     }
     EXPECT_EQ(runLog.find("documento 1"), std::string::npos);
-    EXPECT_NE(ctx.status[1].text.find("2 lettere adattate"), std::string::npos) << ctx.status[1].text;
+    EXPECT_NE(op.status[1].find("2 lettere adattate"), std::string::npos) << op.status[1];
 }
 
 TEST_F(SollecitiRun, AMissingFontOrSlipPictureIsToldAndTheLettersAreStillMade) {

@@ -213,7 +213,7 @@ TEST_P(ExtremeLettersOfKind, StayOnThePageWithoutOverlapAndKeepEverySpoolText) {
     // The data are long enough to need an added page (SOLLECITI letters hold at most 20 items and fit).
     if (c.kind != SpoolKind::SA) {
         EXPECT_TRUE(added);
-        EXPECT_NE(ctx.status[1].text.find("lettere adattate"), std::string::npos) << ctx.status[1].text;
+        EXPECT_NE(op.status[1].find("lettere adattate"), std::string::npos) << op.status[1];
     }
 }
 

@@ -117,8 +117,8 @@ protected:
         for (const test::MessageCall& m : op.messages)
             t.told.push_back(m.title + ": " + relative(m.text));
         static const std::regex timing(R"(in [0-9.,]+ secondi( \([0-9.,]+ pdf/sec\))?)");
-        t.status1 = std::regex_replace(ctx.status[1].text, timing, "in T secondi");
-        t.status2 = ctx.status[2].text;
+        t.status1 = std::regex_replace(op.status[1], timing, "in T secondi");
+        t.status2 = op.status[2];
         return t;
     }
 };

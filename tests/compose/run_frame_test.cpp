@@ -100,13 +100,15 @@ TEST_F(RunFrameTest, NamesFilesAfterStemNameTagAndCodeAndWritesCsvAndLog) {
     EXPECT_EQ(op.activity.size(), 2u);
     EXPECT_NE(op.activity[0].find("    pdfSTAMPA [" + out("") + "][DI]"), std::string::npos);
     EXPECT_NE(op.activity[1].find("][DI_2026-03-05_142501]"), std::string::npos);
-    const std::string& done = ctx.status[1].text;
+    const std::string& done = r.statusText;
     EXPECT_EQ(done.rfind("lavoro terminato - 2 PDF in ", 0), 0u) << done;
     EXPECT_EQ(done.substr(done.size() - 9), " pdf/sec)");
-    EXPECT_EQ(ctx.status[2].text, "2");
-    EXPECT_EQ(op.openedFolders, (std::vector<std::string>{out("")}));
-    EXPECT_FALSE(op.busy);
-    EXPECT_FALSE(op.busyPanel);
+    EXPECT_EQ(op.status[1], done);
+    EXPECT_EQ(op.status[2], "2");
+    EXPECT_TRUE(r.openFolder);
+    EXPECT_EQ(r.archive, ArchiveResult::NotAsked);
+    // The busy panel while the letters are drawn, then the window is the operator's again.
+    EXPECT_EQ(op.phases, (std::vector<Phase>{Phase::Letters, Phase::Working, Phase::Idle}));
 }
 
 TEST_F(RunFrameTest, SelectionWithNothingTickedMakesNoPdfButStillTheCsvAndLog) {
@@ -119,7 +121,7 @@ TEST_F(RunFrameTest, SelectionWithNothingTickedMakesNoPdfButStillTheCsvAndLog) {
     EXPECT_EQ(r.pdfCount, 0);
     EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.csv"), "1;BIANCHI;;;;;1; ;1\r\n");
     EXPECT_EQ(dir.read("out/DI_2026-03-05_142501_000000.log").substr(0, 23), "NESSUN ERRORE\r\nPDF []\r\n");
-    EXPECT_EQ(ctx.status[1].text.rfind("lavoro terminato - 0 PDF in ", 0), 0u);
+    EXPECT_EQ(op.status[1].rfind("lavoro terminato - 0 PDF in ", 0), 0u);
 
     ctx.vSEL = false; // every document, whatever its tick
     EXPECT_EQ(runPerDocument(ctx, model, composer, composer.outputFolder()).pdfCount, 1);
@@ -139,7 +141,7 @@ TEST_F(RunFrameTest, NoFolderChosenEndsTheRunWithNothingWritten) {
     addDocument("VERDI", "1", 1);
     EXPECT_EQ(runPerDocument(ctx, model, composer, "").outcome, RunOutcome::Cancelled);
     EXPECT_TRUE(op.browseCalls.empty());
-    EXPECT_EQ(ctx.status[1].text, "generazione PDF");
+    EXPECT_EQ(op.status[1], "generazione PDF");
     EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
     // A folder given without its separator gets one.
     EXPECT_EQ(runPerDocument(ctx, model, composer, dir.folder() + "out").folder, out(""));
@@ -149,7 +151,6 @@ TEST_F(RunFrameTest, AMissingPictureEndsTheApplicationBeforeAnyFile) {
     addDocument("VERDI", "1", 1);
     composer.pictures = {{dir.folder() + "none.jpg", W("Manca l'immagine dell'header (1)!")}};
     EXPECT_EQ(runPerDocument(ctx, model, composer, composer.outputFolder()).outcome, RunOutcome::Ended);
-    EXPECT_TRUE(op.ended);
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].title, "ATTENZIONE");
     EXPECT_EQ(op.messages[0].text,
@@ -171,9 +172,10 @@ TEST_F(RunFrameTest, AnUnwritableFolderIsReportedNotCalledDoneAndNotArchived) {
     EXPECT_EQ(op.messages.back().title, "Il percorso non esiste");
     EXPECT_NE(op.messages.back().text.find("[" + dir.folder() + "vanished/]"), std::string::npos);
     EXPECT_EQ(op.messages.back().text.find(".pdf"), std::string::npos);
-    EXPECT_EQ(ctx.status[1].text.find("lavoro terminato"), std::string::npos);
+    EXPECT_EQ(r.statusText, "lavoro interrotto: la cartella non esiste");
+    EXPECT_EQ(op.status[1], r.statusText);
     EXPECT_TRUE(fs::exists(dir.path() / "DI1.txt"));
-    EXPECT_TRUE(op.openedFolders.empty());
+    EXPECT_FALSE(r.openFolder);
 }
 
 // The names in `folder` that the run wrote, temporary files included.
@@ -286,14 +288,16 @@ TEST_F(RunFrameTest, AFailedArchiveIsShownAfterTheRunsText) {
     RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder());
     EXPECT_EQ(r.outcome, RunOutcome::Done);
     EXPECT_TRUE(r.archiveFailed);
-    const std::string& text = ctx.status[1].text;
+    EXPECT_EQ(r.archive, ArchiveResult::MissingSource);
+    const std::string& text = r.statusText;
     EXPECT_EQ(text.rfind("lavoro terminato - 1 PDF in ", 0), 0u) << text;
     EXPECT_TRUE(text.ends_with(" pdf/sec) - archiviazione non riuscita")) << text;
 
     ctx.lblSrcFILE = dir.write("DI1.txt", "spool").substr(dir.folder().size());
     r = runPerDocument(ctx, model, composer, composer.outputFolder());
     EXPECT_FALSE(r.archiveFailed);
-    EXPECT_TRUE(ctx.status[1].text.ends_with(" pdf/sec)")) << ctx.status[1].text;
+    EXPECT_EQ(r.archive, ArchiveResult::Archived);
+    EXPECT_TRUE(r.statusText.ends_with(" pdf/sec)")) << r.statusText;
 }
 
 TEST_F(RunFrameTest, APictureOverTheLimitIsRefusedNamingItsSize) {
@@ -325,11 +329,11 @@ TEST_F(RunFrameTest, AStoppedRunKeepsItsLettersAndWritesNothingMore) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path() / "out"))
         ++files;
     EXPECT_EQ(files, 2u); // no CSV, no run log
-    EXPECT_EQ(ctx.status[1].text.rfind("lavoro interrotto - 2 PDF in ", 0), 0u) << ctx.status[1].text;
+    EXPECT_EQ(r.statusText.rfind("lavoro interrotto - 2 PDF in ", 0), 0u) << r.statusText;
     EXPECT_NE(op.activity.back().find("lavoro interrotto"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir.path() / "DI1.txt")); // not archived
-    EXPECT_TRUE(op.openedFolders.empty());
-    EXPECT_FALSE(op.busy);
+    EXPECT_FALSE(r.openFolder);
+    EXPECT_EQ(op.phase, Phase::Idle);
 }
 
 std::vector<std::string> filesIn(const fs::path& folder) {
@@ -384,7 +388,7 @@ TEST_P(RunFrameJobs, AStopKeepsExactlyTheLettersMadeAndNoPartialFile) {
     std::vector<std::string> made = r.pdfFiles;
     std::sort(made.begin(), made.end());
     EXPECT_EQ(filesIn(dir.path() / "out"), made); // no CSV, no run log, no temporary file
-    EXPECT_EQ(ctx.status[1].text.rfind("lavoro interrotto - 5 PDF in ", 0), 0u) << ctx.status[1].text;
+    EXPECT_EQ(op.status[1].rfind("lavoro interrotto - 5 PDF in ", 0), 0u) << op.status[1];
 }
 
 TEST_P(RunFrameJobs, AWriteFailureIsReportedForTheFirstFailedLetterAndTheLettersMadeStay) {
@@ -406,7 +410,7 @@ TEST_P(RunFrameJobs, AWriteFailureIsReportedForTheFirstFailedLetterAndTheLetters
     EXPECT_NE(op.messages.back().text.find("[" + out("DI_2026-03-05_142501_BIG-------_000001.pdf") + "]"),
               std::string::npos)
         << op.messages.back().text;
-    EXPECT_EQ(ctx.status[1].text, W("lavoro interrotto: errore di scrittura"));
+    EXPECT_EQ(op.status[1], W("lavoro interrotto: errore di scrittura"));
     ASSERT_FALSE(r.pdfFiles.empty());
     EXPECT_EQ(r.pdfFiles[0], out("DI_2026-03-05_142501_PRIMO-----_000001.pdf"));
     if (GetParam() == 1) {

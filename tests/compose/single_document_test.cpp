@@ -89,7 +89,7 @@ TEST_F(SingleDocument, PreviewEqualsTheLetterOfARunOfThatDocument) {
         ASSERT_EQ(documentStartOf(model, start + 2), start);
 
         // The preview leaves no trace: no file, message, log line or status text.
-        const auto statusBefore = ctx.status;
+        const auto statusBefore = op.status;
         const LetterPreview preview = previewLetter(ctx, model, c.kind, start);
         ASSERT_EQ(preview.reason, "");
         EXPECT_EQ(preview.title.rfind("documento " + std::to_string(c.document) + " ", 0), 0u)
@@ -97,7 +97,7 @@ TEST_F(SingleDocument, PreviewEqualsTheLetterOfARunOfThatDocument) {
         EXPECT_EQ(filesInOut(), 0u);
         EXPECT_TRUE(op.messages.empty());
         EXPECT_TRUE(op.activity.empty());
-        EXPECT_EQ(ctx.status[1].text, statusBefore[1].text);
+        EXPECT_EQ(op.status, statusBefore);
 
         // An unticked document previews as it prints once ticked.
         tickOnly(model.rowCount(), 0);
@@ -157,7 +157,6 @@ TEST_F(SingleDocument, AnUncomposableDocumentGivesItsReasonAndNoLetter) {
             EXPECT_EQ(p.reason, c.reason);
         EXPECT_EQ(p.pdf, "");
         EXPECT_TRUE(op.messages.empty());
-        EXPECT_FALSE(op.ended);
         EXPECT_TRUE(op.activity.empty());
     }
 }

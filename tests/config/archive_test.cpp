@@ -39,7 +39,7 @@ TEST_F(ArchiveFixture, MovesTheSpoolUnderItsTimestampKeepingEveryByte) {
     EXPECT_FALSE(fs::exists(dir.path() / "in" / "solleciti1.spl"));
     EXPECT_EQ(test::readFile(archived()), "line 1\r\nline \xE0\r\n");
     EXPECT_TRUE(op.messages.empty());
-    EXPECT_EQ(op.alarmHistory, (std::vector<bool>{true, false}));
+    EXPECT_EQ(op.phases, (std::vector<Phase>{Phase::Archiving, Phase::Idle}));
 }
 
 TEST_F(ArchiveFixture, AnEmptySpoolIsArchivedAsAnEmptyCopy) {
@@ -72,7 +72,7 @@ TEST_F(ArchiveFixture, AskingAndAnsweringNoLeavesEverythingAsItWas) {
               "Vuoi archiviare il file\r\n\r\n[" + dir.folder() + "in" + kSep + "]\r\n[solleciti1.spl]");
     EXPECT_EQ(op.messages[0].buttons, Buttons::YesNo);
     EXPECT_TRUE(fs::exists(spool));
-    EXPECT_TRUE(op.alarmHistory.empty());
+    EXPECT_TRUE(op.phases.empty());
 }
 
 TEST_F(ArchiveFixture, ReportsAVanishedFolderOrFile) {
@@ -100,7 +100,7 @@ TEST_F(ArchiveFixture, AFailedCopyKeepsTheSourceAndIsReported) {
     EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::CopyFailed);
     EXPECT_EQ(test::readFile(spool), "line 1\r\nline \xE0\r\n");
     EXPECT_EQ(op.messages.back().title, "Impossibile copiare ");
-    EXPECT_EQ(op.alarmHistory, (std::vector<bool>{true, false}));
+    EXPECT_EQ(op.phases, (std::vector<Phase>{Phase::Archiving, Phase::Idle}));
 }
 
 #ifdef _WIN32

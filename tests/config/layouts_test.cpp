@@ -72,7 +72,6 @@ TEST_P(Layout, MissingFileStopsWithTheKindsMessage) {
     EXPECT_EQ(op.messages[0].title, "Mancano i parametri di stampa");
     EXPECT_EQ(op.messages[0].text, std::string(k.missingText) + "\r\n\r\n[" + path(k.file) + "]");
     EXPECT_EQ(op.messages[0].icon, Icon::Error);
-    EXPECT_TRUE(op.ended);
 }
 
 TEST_P(Layout, NumbersAndTextsReplaceDefaultsByTheirRules) {

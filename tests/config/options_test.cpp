@@ -138,7 +138,6 @@ TEST_F(MainOptions, MissingFileStopsWithItsMessage) {
     EXPECT_EQ(op.messages[0].text, "Il file dei parametri di base non esiste!\r\n\r\n[" + dir.folder() +
                                        "Tuk_SpoolManager_BRIX.ini]");
     EXPECT_EQ(op.messages[0].icon, Icon::Error);
-    EXPECT_TRUE(op.ended);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())); // nothing written
 }
 

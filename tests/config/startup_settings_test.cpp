@@ -32,7 +32,6 @@ TEST_F(Startup, ReadsEverythingInOrderAnnouncingEachStep) {
     EXPECT_EQ(dir.read(kLogFileName).substr(0, 46), "14:03:07 Esecuzione delle procedure di avvio\r\n");
     EXPECT_EQ(op.activity.size(), 7u);
     EXPECT_TRUE(op.messages.empty());
-    EXPECT_FALSE(op.ended);
     EXPECT_TRUE(ctx.fBAK);
     EXPECT_EQ(ctx.options.all().size(), 27u);
     EXPECT_EQ(ctx.paths.all().size(), 15u);
@@ -70,7 +69,6 @@ TEST_F(Startup, AMissingFileStopsWhereItIsRead) {
         std::filesystem::remove(d.path() / c.file);
 
         EXPECT_FALSE(loadStartupSettings(run.ctx)) << c.file;
-        EXPECT_TRUE(run.op.ended) << c.file;
         ASSERT_EQ(run.op.messages.size(), 1u) << c.file;
         EXPECT_EQ(run.op.messages[0].title, c.title);
         auto expected = allLines();

@@ -86,7 +86,6 @@ TEST_F(WorkPaths, MissingFileWarnsAndLeavesEveryPathEmpty) {
     EXPECT_EQ(op.messages[0].text, "Il file dei PERCORSI DI LAVORO non esiste!\r\n\r\n[" + path(kPathsFile) +
                                        "]\r\n\r\nVerranno usate le cartelle standard.");
     EXPECT_EQ(op.messages[0].icon, Icon::Error);
-    EXPECT_FALSE(op.ended);
     for (const Setting& s : ctx.paths.all())
         EXPECT_EQ(s.text, "") << s.section << "." << s.key;
     EXPECT_EQ(ctx.paths.all().size(), 15u);

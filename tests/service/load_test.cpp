@@ -52,10 +52,7 @@ protected:
 TEST_F(Load, NegoziazioniLoadShowsCaptionPanelsAndMode) {
     std::string full = offer("NE_test.txt", readFixture("ne_two_docs.txt"));
     int composed = 0;
-    LoadResult r = loadFile(SpoolKind::NE, full, [&] {
-        EXPECT_EQ(op.commands.back(), "NE"); // enabled before composing
-        ++composed;
-    });
+    LoadResult r = loadFile(SpoolKind::NE, full, [&] { ++composed; });
     EXPECT_EQ(r.status, LoadStatus::Loaded);
     EXPECT_FALSE(r.showTree);
     EXPECT_TRUE(r.notices.empty());
@@ -65,36 +62,35 @@ TEST_F(Load, NegoziazioniLoadShowsCaptionPanelsAndMode) {
                  "Scegli il file dello spool delle NEGOZIAZIONI da utilizzare");
     EXPECT_EQ(openFilter(ctx, kindRow(SpoolKind::NE)),
               "Spool ASCII NEGOZIAZIONE(txt)|NE*.txt|Tutti i files|*.*|");
-    EXPECT_EQ(ctx.caption, ctx.baseCaption() + " [NE_test.txt]");
-    EXPECT_EQ(ctx.status[1].text, "spool caricato");
-    EXPECT_EQ(ctx.status[1].tag, full);
-    EXPECT_EQ(ctx.status[2].text, "2");
-    EXPECT_EQ(ctx.status[2].tag, "NE_test.txt");
-    EXPECT_EQ(ctx.status[3].text, "20");
-    EXPECT_EQ(ctx.status[7].text, "NEGOZIAZIONI");
-    EXPECT_EQ(ctx.appMODE, 8);
+    EXPECT_EQ(r.caption, ctx.baseCaption() + " [NE_test.txt]");
+    EXPECT_EQ(r.caption, loadCaption(ctx, {SpoolKind::NE, full, false, {}}));
+    EXPECT_EQ(op.status[1], "spool caricato");
+    EXPECT_EQ(op.status[2], "2");
+    EXPECT_EQ(op.status[3], "20");
+    EXPECT_EQ(op.status[7], "NEGOZIAZIONI");
+    EXPECT_EQ(r.mode, 8);
+    EXPECT_EQ(r.commands, "NE");
     EXPECT_EQ(ctx.lblSrcFILE, "NE_test.txt");
     EXPECT_EQ(ctx.lblSrcPATH + kSep, dir.folder());
-    EXPECT_EQ(op.commands.front(), "");
     bool logged = false;
     for (const std::string& line : op.activity)
         logged |= line.ends_with("    spoolLoadNE: carico da [" + full + "]");
     EXPECT_TRUE(logged);
-    EXPECT_FALSE(op.busy);
+    EXPECT_EQ(op.phases, (std::vector<Phase>{Phase::Working, Phase::Idle}));
 }
 
 TEST_F(Load, DiffideBuildsTheTreeComposesThenEnables) {
     const std::string full = offer("DI_test.txt", readFixture("di_three_docs.txt"));
-    std::vector<std::string> commandsWhenComposed;
-    LoadResult r = loadFile(SpoolKind::DI, full, [&] { commandsWhenComposed = op.commands; });
+    size_t nodesWhenComposed = 0;
+    LoadResult r = loadFile(SpoolKind::DI, full, [&] { nodesWhenComposed = model.nodeCount(); });
     EXPECT_EQ(r.status, LoadStatus::Loaded);
     EXPECT_TRUE(r.showTree);
     EXPECT_TRUE(kindRow(SpoolKind::DI).showsTree); // its open dialog takes several files; the first loads
-    EXPECT_EQ(ctx.caption, ctx.baseCaption());
-    EXPECT_EQ(commandsWhenComposed, std::vector<std::string>{""}); // composed before the commands are enabled
-    EXPECT_EQ(op.commands.back(), "DI");
-    EXPECT_EQ(ctx.status[8].text, "1/3");
-    EXPECT_EQ(ctx.status[3].text, "51");
+    EXPECT_EQ(r.caption, ctx.baseCaption());
+    EXPECT_EQ(nodesWhenComposed, 28u); // composed once the tree is built
+    EXPECT_EQ(r.commands, "DI");
+    EXPECT_EQ(op.status[8], "1/3");
+    EXPECT_EQ(op.status[3], "51");
     EXPECT_EQ(model.rowText(5), "Borgolungo Verde, 09.05.23");
     EXPECT_EQ(model.nodeCount(), 28u);
 }
@@ -107,7 +103,7 @@ TEST_F(Load, ProgressEvery256Lines) {
         if (panel == 2 && !text.empty()) documents.push_back({panel, text});
     size_t lines = std::count(bytes.begin(), bytes.end(), '\n');
     EXPECT_EQ(documents.size(), lines / 256 + 1); // every 256 lines, and the final count
-    EXPECT_EQ(ctx.status[2].text, "60");
+    EXPECT_EQ(op.status[2], "60");
     EXPECT_EQ(op.progressMax, static_cast<int>(lines));
     EXPECT_EQ(op.progressValue, op.progressMax);
 }
@@ -142,19 +138,18 @@ TEST_F(Load, AFileWithoutDocumentsIsToldAndNeitherEnabledNorComposed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         op.messages.clear();
-        op.commands.clear();
         const std::string full = offer(c.name, c.bytes);
         int composed = 0;
         LoadResult r = loadFile(c.kind, full, [&] { ++composed; });
         EXPECT_EQ(r.status, LoadStatus::Loaded);
         EXPECT_EQ(r.documents, 0);
         EXPECT_EQ(composed, 0);
-        EXPECT_EQ(op.commands, std::vector<std::string>{""}); // the reset only
+        EXPECT_EQ(r.commands, "");
         ASSERT_EQ(r.notices.size(), 1u);
         EXPECT_EQ(r.notices[0].text, "Nessun documento trovato nel file:\r\n\r\n[" + full + "]");
         EXPECT_EQ(r.notices[0].title, "Spool senza documenti");
-        EXPECT_EQ(ctx.status[1].text, "nessun documento");
-        EXPECT_FALSE(op.busy);
+        EXPECT_EQ(op.status[1], "nessun documento");
+        EXPECT_EQ(op.phase, Phase::Idle);
     }
 }
 
@@ -279,7 +274,7 @@ TEST_F(Load, AFileNameThatIsNotUtf8Opens) {
     LoadResult r = loadFile(SpoolKind::NE, chosen);
     EXPECT_EQ(r.status, LoadStatus::Loaded);
     EXPECT_TRUE(r.notices.empty()) << r.notices.front().title;
-    EXPECT_EQ(ctx.status[2].text, "2");
+    EXPECT_EQ(op.status[2], "2");
 }
 
 TEST_F(Load, NewNotice) {
@@ -288,18 +283,18 @@ TEST_F(Load, NewNotice) {
     EXPECT_EQ(composed, 1);
     EXPECT_EQ(r.status, LoadStatus::Loaded);
     EXPECT_EQ(model.rowCount(), 21u);
-    EXPECT_EQ(ctx.caption, ctx.baseCaption() + " [nuovo]");
-    EXPECT_EQ(ctx.status[1].text, "spool caricato");
-    EXPECT_EQ(ctx.status[1].tag, ctx.appPATH + "nuovo");
-    EXPECT_EQ(ctx.status[3].text, "21");
+    EXPECT_EQ(r.caption, ctx.baseCaption() + " [nuovo]");
+    EXPECT_EQ(op.status[1], "spool caricato");
+    EXPECT_EQ(op.status[3], "21");
     EXPECT_EQ(ctx.lblSrcFILE, "nuovo");
-    EXPECT_EQ(ctx.appMODE, 16);
-    EXPECT_EQ(op.commands.back(), "PR");
+    EXPECT_EQ(ctx.lblSrcPATH, ctx.appPATH);
+    EXPECT_EQ(r.mode, 16);
+    EXPECT_EQ(r.commands, "PR");
 }
 
 TEST_F(Load, DumpCarriesStatusAndMode) {
-    loadFile(SpoolKind::NE, offer("NE_test.txt", readFixture("ne_two_docs.txt")));
-    std::string dump = dumpText(model, dumpStatusOf(ctx));
+    const LoadResult r = loadFile(SpoolKind::NE, offer("NE_test.txt", readFixture("ne_two_docs.txt")));
+    std::string dump = dumpText(model, {{op.status[1], op.status[2], op.status[3], op.status[8]}, r.mode});
     EXPECT_NE(dump.find("ROW\t1\t1\t00001\t* NEW DOC "), std::string::npos);
     EXPECT_NE(dump.find("REC\t2\t001234\tBIANCHI SNC\t\tPIAZZA DUOMO 3\t"), std::string::npos);
     EXPECT_TRUE(

@@ -33,41 +33,27 @@ public:
     std::vector<OpenCall> openCalls;
     std::vector<std::string> browseCalls; // start folders
     std::vector<std::string> activity;    // on-screen activity lines
-    std::vector<std::string> captions;
-    std::map<int, std::string> status; // last text of each panel
+    std::map<int, std::string> status;    // last text of each panel
     std::vector<std::pair<int, std::string>> statusHistory;
     int progressMin = 0, progressMax = 0, progressValue = 0;
     int progressCalls = 0;
-    bool busy = false, busyPanel = false, alarm = false;
-    std::vector<bool> alarmHistory;
-    int mode = -1;
-    std::vector<std::string> commands;
-    std::vector<std::string> openedFolders;
-    int drains = 0;
-    bool ended = false;
-    int stopAfterChecks = -1; // answers "stop" from the check after this many (-1: never)
+    Phase phase = Phase::Idle;
+    std::vector<Phase> phases; // every phase shown, in order
+    int stopAfterChecks = -1;  // answers "stop" from the check after this many (-1: never)
     int stopChecks = 0;
 
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
     std::vector<std::string> openFiles(const std::string& filter, const std::string& title,
                                        const std::string& startFolder, bool multiple) override;
     std::string browseFolder(const std::string& title, const std::string& startFolder) override;
-    void showCaption(const std::string& caption) override { captions.push_back(caption); }
     void showStatus(int panel, const std::string& text) override;
     void showProgress(int minimum, int maximum, int value) override;
     void showActivity(const std::string& line) override { activity.push_back(line); }
-    void showBusy(bool hourglass) override { busy = hourglass; }
-    void showBusyPanel(bool visible) override { busyPanel = visible; }
-    void showAlarm(bool red) override {
-        alarm = red;
-        alarmHistory.push_back(red);
+    void showPhase(Phase p) override {
+        phase = p;
+        phases.push_back(p);
     }
-    void showMode(int appMode) override { mode = appMode; }
-    void showCommands(const std::string& kind) override { commands.push_back(kind); }
-    void drainEvents() override { ++drains; }
     bool stopRequested() override { return stopAfterChecks >= 0 && stopChecks++ >= stopAfterChecks; }
-    void openFolder(const std::string& folder) override { openedFolders.push_back(folder); }
-    void endApplication() override { ended = true; }
 };
 
 } // namespace tuk::test
