@@ -83,6 +83,7 @@ void PromemoriaComposer::row(pdf::pdfWRITER& writer, size_t index, bool processe
         ++documents_;
         inDocument_ = true;
         printed_.back() = true;
+        letterBegins(writer, model_, printed_.size() - 1);
         notes.begin(documentName(model_, printed_.size() - 1, documents_));
         lines_ = {layout_.normalSpacing, layout_.compressedSpacing, layout_.compressedSpacing, false};
         y_ = layout_.beginLetterPage(writer);

@@ -61,6 +61,7 @@ void SollecitiComposer::row(pdf::pdfWRITER& writer, size_t index, bool processed
         inDocument_ = slipDue_ = pageOpen_ = true;
         rowsAfterStart_ = addressLines_ = 0;
         slip_.clear(); // a document without an amount or payment-code row never shows another's
+        letterBegins(writer, model_, listDocuments_ - 1);
         notes.begin(documentName(model_, listDocuments_ - 1, documents_));
         y_ = layout_.beginLetterPage(writer);
         page_ = 1;

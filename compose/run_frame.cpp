@@ -180,6 +180,26 @@ void PerDocumentComposer::tell(Operator& op, const std::string& text, const std:
         op.message(text, title, icon);
 }
 
+void PerRunComposer::letterBegins(const pdf::pdfWRITER& writer, const Model& model, size_t listDocument) {
+    letterEnds(writer);
+    LetterEntry entry;
+    entry.document = listDocument + 1;
+    if (const Recipient* r = model.documentRecipient(listDocument)) {
+        entry.code = formatCodeText(r->id, 6);
+        entry.name = r->name;
+    }
+    letters_.push_back(std::move(entry));
+    letterFirstPage_ = writer.PageCount();
+    letterOpen_ = true;
+}
+
+void PerRunComposer::letterEnds(const pdf::pdfWRITER& writer) {
+    if (!letterOpen_) return;
+    letters_.back().pages = writer.PageCount() - letterFirstPage_;
+    letters_.back().notes = notes.current();
+    letterOpen_ = false;
+}
+
 int letterJobs(const Context& ctx) {
     if (!ctx.options.has("pdfJOBS")) return 0;
     const float jobs = ctx.options.number("pdfJOBS");
@@ -470,8 +490,14 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
         }
         composer.row(writer, i, !ctx.vSEL || model.rowTicked(i));
     }
+    composer.finishLetters(writer);
     const bool pdfWritten = writer.EndDoc();
     result.pdfCount = composer.documents();
+    if (pdfWritten) {
+        result.letters = composer.letters();
+        for (LetterEntry& letter : result.letters)
+            letter.file = pdfFile;
+    }
     result.seconds = secondsSince(start);
     result.pdfFiles.push_back(pdfFile);
 

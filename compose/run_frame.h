@@ -56,7 +56,7 @@ struct RunResult {
     ArchiveResult archive = ArchiveResult::NotAsked; // the archive step after a run that made its files
     bool archiveFailed = false;                      // the archive step failed or found the spool gone
     bool openFolder = false;                         // the operator asked to see the folder after such a run
-    std::vector<LetterEntry> letters; // per-document kinds, in document order; empty for per-run kinds
+    std::vector<LetterEntry> letters; // in document order; per-run kinds: each names the run's PDF
 };
 
 // A message a letter has for the operator, kept while the letter is drawn on a worker thread.
@@ -127,6 +127,22 @@ public:
 
     // What the letters needed beyond their layout; the composer begins each document's notes.
     LetterNotes notes;
+
+    // Ends the last letter once the walk is over; then `letters()` holds one entry per letter drawn, in run
+    // order, without its file.
+    void finishLetters(const pdf::pdfWRITER& writer) { letterEnds(writer); }
+    const std::vector<LetterEntry>& letters() const { return letters_; }
+
+protected:
+    // A letter begins for the list's document `listDocument` (0-based), before its first page and before its
+    // notes begin; the letter before it ends.
+    void letterBegins(const pdf::pdfWRITER& writer, const Model& model, size_t listDocument);
+
+private:
+    void letterEnds(const pdf::pdfWRITER& writer);
+    std::vector<LetterEntry> letters_;
+    int letterFirstPage_ = 0;
+    bool letterOpen_ = false;
 };
 
 // The writer set-up every composer applies, in order; PDF/A-1b when the main options ask for it (pdfA=1).

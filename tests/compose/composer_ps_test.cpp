@@ -125,6 +125,17 @@ TEST_F(PromemoriaRun, SelectedCsvFollowsTheDocumentsWhateverTheTableOrder) {
     EXPECT_EQ(r.pdfCount, 2);
     EXPECT_EQ(csv(), "000003;CLIENTE 000003;VIA ROMA 1;37121;VERONA;VR;\r\n"
                      "000002;CLIENTE 000002;VIA ROMA 1;37121;VERONA;VR;\r\n");
+    // The letters in run order, each with its own document's recipient whatever the table's order.
+    ASSERT_EQ(r.letters.size(), 2u);
+    EXPECT_EQ(r.letters[0].document, 2u);
+    EXPECT_EQ(r.letters[0].code, "000002");
+    EXPECT_EQ(r.letters[0].name, "CLIENTE 000002");
+    EXPECT_EQ(r.letters[1].document, 3u);
+    EXPECT_EQ(r.letters[1].code, "000003");
+    for (const LetterEntry& letter : r.letters) {
+        EXPECT_EQ(letter.pages, 1);
+        EXPECT_EQ(letter.file, r.pdfFiles.at(0));
+    }
 }
 
 TEST_F(PromemoriaRun, ASpoolReadByTheReaderKeepsItsTwoSpacings) {

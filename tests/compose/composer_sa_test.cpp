@@ -130,6 +130,19 @@ TEST_F(SollecitiRun, EachDocumentGivesItsLetterPageAndThenItsSlip) {
               "000100;BIANCHI LUIGI;VIA ROMA 1;37121;VERONA;VR;\r\n");
     EXPECT_EQ(dir.read("out/SA_solleciti1_20260305142501.log"),
               "00 ;) NESSUN ERRORE\r\nPDF [" + pdf + "]\r\nCSV [" + r.csvFile + "]\r\n");
+
+    // One entry a letter: its document, recipient and pages, the slip included.
+    ASSERT_EQ(r.letters.size(), 2u);
+    const LetterEntry expected[] = {{1, "012345", "ROSSI   MARIO SRL", pdf, 2, 0},
+                                    {2, "000100", "BIANCHI LUIGI", pdf, 2, 0}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.letters[i].document, expected[i].document);
+        EXPECT_EQ(r.letters[i].code, expected[i].code);
+        EXPECT_EQ(r.letters[i].name, expected[i].name);
+        EXPECT_EQ(r.letters[i].file, expected[i].file);
+        EXPECT_EQ(r.letters[i].pages, expected[i].pages);
+        EXPECT_EQ(r.letters[i].notes, expected[i].notes);
+    }
 }
 
 TEST_F(SollecitiRun, OnlyTheTickedDocumentIsComposed) {
@@ -149,6 +162,10 @@ TEST_F(SollecitiRun, OnlyTheTickedDocumentIsComposed) {
     EXPECT_TRUE(test::textAt(pages[0], "Cod. 000002", 10 + kAddressIndent * kCourierCharMm, lineY(0),
                              Align::Left, Face::Courier));
     EXPECT_TRUE(test::upwardTextAt(pages[1], docs[1].paymentCode(), 201, 152));
+    ASSERT_EQ(r.letters.size(), 1u);
+    EXPECT_EQ(r.letters[0].document, 2u);
+    EXPECT_EQ(r.letters[0].code, "000002");
+    EXPECT_EQ(r.letters[0].pages, 2);
     // Every recipient row goes to the CSV of a SOLLECITI run.
     EXPECT_EQ(split(dir.read("out/SA_solleciti1_20260305142501.csv"), "\r\n").size(), 4u);
 }
@@ -163,6 +180,8 @@ TEST_F(SollecitiRun, AStoppedRunClosesItsFileAfterTheCurrentDocument) {
     const test::ToolOutput check = test::qpdfCheck(r.pdfFiles.at(0));
     EXPECT_EQ(check.status, 0) << check.text;
     EXPECT_EQ(test::readWords(r.pdfFiles.at(0)).size(), 4u); // two letters, each with its slip
+    ASSERT_EQ(r.letters.size(), 2u); // the letters the file holds, the last one with its slip
+    EXPECT_EQ(r.letters[1].pages, 2);
     EXPECT_FALSE(std::filesystem::exists(fsPath(r.csvFile)));
     EXPECT_FALSE(std::filesystem::exists(fsPath(r.logFile)));
     EXPECT_EQ(r.statusText, "lavoro interrotto - 2 documenti");
