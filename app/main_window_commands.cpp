@@ -54,9 +54,9 @@ void MainWindow::initBUTTONS(const std::string& coME) {
 void MainWindow::appMODE_NOTIFICA(int moDO, const std::string* file) {
     appMODE_ = moDO;
     picSRC_->fBAR()->setBarValue(1);
-    showStatus(8, "");
+    showStatus(kPanelDiffide, "");
     const char* word = modeWord(moDO);
-    showStatus(7, word ? word : "");
+    showStatus(kPanelMode, word ? word : "");
     tGEN_->setTabText(0, word ? word : "???");
     // The loaded file's name, also in modes whose caption does not carry it.
     const std::string& name = file ? *file : ctx_->lblSrcFILE;
@@ -348,7 +348,7 @@ void MainWindow::compose(SpoolKind kind, bool autoDIR) {
 }
 
 void MainWindow::refreshDiffideCount() {
-    showStatus(8, diffideCountText(contaDIFFIDE(model_), ctx_->regional));
+    showStatus(kPanelDiffide, diffideCountText(contaDIFFIDE(model_), ctx_->regional));
 }
 
 } // namespace tuk::ui

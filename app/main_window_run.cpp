@@ -97,10 +97,10 @@ bool MainWindow::stopRequested() {
 }
 
 void MainWindow::showEmptyState() {
-    for (int panel : {1, 2, 3, 4, 8})
+    for (int panel : {kPanelActivity, kPanelDocuments, kPanelRows, kPanelRunDocuments, kPanelDiffide})
         showStatus(panel, "");
     appMODE_ = 0;
-    showStatus(7, "...");
+    showStatus(kPanelMode, "...");
     sBAR_->panel(7)->setToolTip("spool aperto");
     tGEN_->setTabText(0, "dati");
 }

@@ -43,14 +43,11 @@ void printSettings(const Context& ctx) {
 }
 
 bool parseKind(const batch::Arguments& args, SpoolKind& kind) {
-    static const std::pair<const char*, SpoolKind> kinds[] = {
-        {"DI", SpoolKind::DI},        {"NE", SpoolKind::NE}, {"PR", SpoolKind::PR},
-        {"SA", SpoolKind::SA},        {"PS", SpoolKind::PS}, {"SA_ASC", SpoolKind::SA_ASC},
-        {"PS_ASC", SpoolKind::PS_ASC}};
-    for (const auto& [name, k] : kinds) {
-        if (args.kind != name) continue;
-        if (args.newNotice && k != SpoolKind::PR) break;
-        kind = k;
+    // The kinds by their code; a legacy layout adds "_ASC".
+    for (const KindRow& k : kindRows()) {
+        if (args.kind != std::string(k.code) + (k.legacy ? "_ASC" : "")) continue;
+        if (args.newNotice && k.kind != SpoolKind::PR) break;
+        kind = k.kind;
         return true;
     }
     std::cerr << "tuk-spoolbatch: unknown kind " << args.kind << (args.newNotice ? " with --new" : "")
@@ -95,7 +92,8 @@ int dumpSpool(Context& ctx, const batch::BatchOperator& op, const batch::Argumen
     Model model;
     if (!loadSpool(ctx, args, kind, model)) return 1;
     DumpStatus status;
-    status.panels = {op.panelText(1), op.panelText(2), op.panelText(3), op.panelText(8)};
+    status.panels = {op.panelText(kPanelActivity), op.panelText(kPanelDocuments), op.panelText(kPanelRows),
+                     op.panelText(kPanelDiffide)};
     status.appMODE = kindRow(kind).mode;
     std::ostringstream dump;
     writeDump(dump, model, status);

@@ -10,6 +10,16 @@
 
 namespace tuk {
 
+// The status panels the core writes, by their number in the window's status bar (1 to 9).
+enum StatusPanel : int {
+    kPanelActivity = 1,     // what the program does or did: "spool caricato", "lavoro terminato - ..."
+    kPanelDocuments = 2,    // documents read, letters made
+    kPanelRows = 3,         // rows of the list
+    kPanelRunDocuments = 4, // documents in a per-run letter file
+    kPanelMode = 7,         // the loaded kind's word
+    kPanelDiffide = 8,      // DIFFIDE documents ready / documents
+};
+
 enum class Icon { Error, Exclamation, Information, Question };
 enum class Buttons { Ok, YesNo, YesNoDefaultNo }; // YesNo: Yes is the default
 enum class Answer { Ok, Yes, No };

@@ -85,7 +85,7 @@ std::string safeNamePart(std::string_view s) {
 // The run's closing text, in status panel 1 and in the result.
 void showClosing(Context& ctx, RunResult& result, std::string text) {
     result.statusText = std::move(text);
-    ctx.setStatusText(1, result.statusText);
+    ctx.setStatusText(kPanelActivity, result.statusText);
 }
 
 // Tells the operator that a file of the run could not be written; the run then counts as failed.
@@ -219,7 +219,7 @@ std::string nameTag(std::string_view name) {
 RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& composer,
                          const std::string& folder, int jobs) {
     RunResult result;
-    ctx.setStatusText(1, "generazione PDF");
+    ctx.setStatusText(kPanelActivity, "generazione PDF");
     if (!beginRun(ctx, folder, result)) return result;
 
     const DateTime now = ctx.clock.now();
@@ -321,7 +321,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         ++begun;
         if ((last + 1) % 64 == 0) {
             ctx.setProgressValue(static_cast<int>(last + 1));
-            ctx.setStatusText(2, formatGrouped(begun, ctx.regional));
+            ctx.setStatusText(kPanelDocuments, formatGrouped(begun, ctx.regional));
         }
         const std::string code = formatCodeText(drawer->codeSource(), 6);
         const std::string base =
@@ -388,7 +388,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         reportStopped(ctx, result,
                       std::to_string(result.pdfCount) + " PDF in " +
                           formatFixed(result.seconds, 2, ctx.regional) + " secondi");
-        ctx.setStatusText(2, formatGrouped(result.pdfCount, ctx.regional));
+        ctx.setStatusText(kPanelDocuments, formatGrouped(result.pdfCount, ctx.regional));
         finishRun(ctx, result);
         return result;
     }
@@ -399,7 +399,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         if (!r.document.empty()) csv += csvLine(r, 9);
         if (++index % 256 == 0) {
             ctx.setProgressValue(static_cast<int>(index));
-            ctx.setStatusText(2, formatGrouped(static_cast<long long>(index), ctx.regional));
+            ctx.setStatusText(kPanelDocuments, formatGrouped(static_cast<long long>(index), ctx.regional));
         }
     }
     // Never over the CSV and run log of another run started in the same second.
@@ -425,7 +425,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
                     formatFixed(result.seconds, 2, ctx.regional) + " secondi (" +
                     formatFixed(rate, 2, ctx.regional) + " pdf/sec)" + composer.notes.statusSuffix());
     composer.notes.log(ctx);
-    ctx.setStatusText(2, formatGrouped(result.pdfCount, ctx.regional));
+    ctx.setStatusText(kPanelDocuments, formatGrouped(result.pdfCount, ctx.regional));
     result.outcome = RunOutcome::Done;
     finishRun(ctx, result);
     return result;
@@ -433,7 +433,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
 
 RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, const std::string& folder) {
     RunResult result;
-    ctx.setStatusText(1, "generazione PDF");
+    ctx.setStatusText(kPanelActivity, "generazione PDF");
     if (!beginRun(ctx, folder, result)) return result;
 
     std::string spoolName = ctx.lblSrcFILE;
@@ -481,7 +481,7 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     for (size_t i = 0; i < model.rowCount(); ++i) {
         if ((i + 1) % 128 == 0) {
             ctx.setProgressValue(static_cast<int>(i + 1));
-            ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
+            ctx.setStatusText(kPanelRunDocuments, formatGrouped(composer.documents(), ctx.regional));
         }
         if (isDocumentStart(model.rowText(i)) && ctx.op.stopRequested()) {
             result.outcome = RunOutcome::Stopped;
@@ -522,14 +522,14 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
         return result;
     }
     if (result.outcome == RunOutcome::Stopped) {
-        ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
+        ctx.setStatusText(kPanelRunDocuments, formatGrouped(composer.documents(), ctx.regional));
         reportStopped(ctx, result, formatGrouped(composer.documents(), ctx.regional) + " documenti");
         finishRun(ctx, result);
         return result;
     }
 
     ctx.setProgressValue(rows);
-    ctx.setStatusText(4, formatGrouped(composer.documents(), ctx.regional));
+    ctx.setStatusText(kPanelRunDocuments, formatGrouped(composer.documents(), ctx.regional));
     showClosing(ctx, result, "lavoro terminato" + composer.notes.statusSuffix());
     composer.notes.log(ctx);
     result.outcome = RunOutcome::Done;

@@ -16,9 +16,9 @@ namespace {
 
 // The panels of a new mode; the window also resets its search position and tab caption.
 void notifyMode(Context& ctx, int mode) {
-    ctx.setStatusText(8, "");
+    ctx.setStatusText(kPanelDiffide, "");
     const char* word = modeWord(mode);
-    ctx.setStatusText(7, word ? word : "");
+    ctx.setStatusText(kPanelMode, word ? word : "");
 }
 
 // A name that exists but is not a plain file (stat does not block on a pipe, opening it would).
@@ -52,7 +52,7 @@ void beginLoad(Context& ctx, Model& model, const LoadRequest& request, LoadResul
 
 // A file in which the reader found no document: an empty file, or one of another kind.
 void reportNoDocument(Context& ctx, const std::string& full, LoadResult& result) {
-    ctx.setStatusText(1, "nessun documento");
+    ctx.setStatusText(kPanelActivity, "nessun documento");
     ctx.logWRITE("    spoolLOAD: nessun documento in [" + full + "]");
     ctx.op.showPhase(Phase::Idle);
     result.notices.push_back({"Nessun documento trovato nel file:\r\n\r\n[" + full + "]",
@@ -94,16 +94,16 @@ LoadResult load(Context& ctx, Model& model, const LoadRequest& request) {
     ctx.lblSrcFILE = file;
     notifyMode(ctx, k.mode);
 
-    ctx.setStatusText(1, "caricamento spool");
+    ctx.setStatusText(kPanelActivity, "caricamento spool");
     ctx.logWRITE(std::string("    spoolLoad") + k.code + ": carico da [" + full + "]");
-    for (int panel : {2, 3, 4})
+    for (int panel : {kPanelDocuments, kPanelRows, kPanelRunDocuments})
         ctx.setStatusText(panel, "");
 
     auto unreadable = [&](const std::string& why) {
         if (!why.empty())
             result.notices.push_back({why + "\r\n\r\n[" + full + "]", "Errore di lettura", Icon::Error});
         model.clear();
-        ctx.setStatusText(1, "");
+        ctx.setStatusText(kPanelActivity, "");
         ctx.op.showPhase(Phase::Idle);
         result.status = LoadStatus::Unreadable;
         return result;
@@ -134,7 +134,7 @@ LoadResult load(Context& ctx, Model& model, const LoadRequest& request) {
 
     LineTick tick = [&ctx](int lines, int documents) {
         ctx.setProgressValue(lines);
-        ctx.setStatusText(2, formatGrouped(documents, ctx.regional));
+        ctx.setStatusText(kPanelDocuments, formatGrouped(documents, ctx.regional));
     };
     ReadResult read = k.read(ctx, spool.bytes(), model, tick);
     const SpoolRead after = spool.finish();
@@ -148,9 +148,9 @@ LoadResult load(Context& ctx, Model& model, const LoadRequest& request) {
         return result;
     }
 
-    ctx.setStatusText(1, "spool caricato");
-    ctx.setStatusText(2, formatGrouped(read.documents, ctx.regional));
-    ctx.setStatusText(3, formatGrouped(static_cast<long long>(model.rowCount()), ctx.regional));
+    ctx.setStatusText(kPanelActivity, "spool caricato");
+    ctx.setStatusText(kPanelDocuments, formatGrouped(read.documents, ctx.regional));
+    ctx.setStatusText(kPanelRows, formatGrouped(static_cast<long long>(model.rowCount()), ctx.regional));
     ctx.setProgressValue(ctx.progressMax());
     result.status = LoadStatus::Loaded;
     result.documents = read.documents;
@@ -166,7 +166,7 @@ LoadResult load(Context& ctx, Model& model, const LoadRequest& request) {
         if (model.rowCount() > 0) {
             ctx.op.showPhase(Phase::Working);
             nodesLoadDI(model, ctx.clock.now(), hooks);
-            ctx.setStatusText(8, diffideCountText(contaDIFFIDE(model, hooks), ctx.regional));
+            ctx.setStatusText(kPanelDiffide, diffideCountText(contaDIFFIDE(model, hooks), ctx.regional));
         }
     }
     if (request.compose) request.compose();
@@ -188,18 +188,18 @@ LoadResult loadNewNotice(Context& ctx, Model& model, const LoadRequest& request)
     ctx.lblSrcFILE = name;
     notifyMode(ctx, result.mode);
 
-    ctx.setStatusText(1, "creazione spool");
+    ctx.setStatusText(kPanelActivity, "creazione spool");
     ctx.logWRITE("    spoolLoadPR: carico da [" + folder + name + "]");
-    for (int panel : {2, 3, 4})
+    for (int panel : {kPanelDocuments, kPanelRows, kPanelRunDocuments})
         ctx.setStatusText(panel, "");
 
     ctx.op.showPhase(Phase::Working);
     model.clear();
     newPR(ctx.clock.now(), model);
 
-    ctx.setStatusText(1, "spool caricato");
-    ctx.setStatusText(2, "1");
-    ctx.setStatusText(3, formatGrouped(static_cast<long long>(model.rowCount()), ctx.regional));
+    ctx.setStatusText(kPanelActivity, "spool caricato");
+    ctx.setStatusText(kPanelDocuments, "1");
+    ctx.setStatusText(kPanelRows, formatGrouped(static_cast<long long>(model.rowCount()), ctx.regional));
     ctx.setProgressValue(ctx.progressMax());
     if (request.compose) request.compose();
     ctx.op.showPhase(Phase::Idle);
