@@ -40,7 +40,7 @@ fuzz: setup
 	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
 
 format:
-	@find common config spool compose service pdf app batch tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@find common config spool compose service delivery pdf app batch tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD)

@@ -66,6 +66,8 @@ bool setFileMode(std::FILE* f, unsigned mode);
 bool fileMode(const std::filesystem::path& p, unsigned& mode, std::filesystem::path& resolved);
 // Makes the folder's entries (renames included) durable; false when the system refuses.
 bool syncFolder(const std::filesystem::path& folder);
+// Makes an open file's bytes durable (after its buffer was flushed); false when the system refuses.
+bool syncFile(std::FILE* f);
 // True when a folder may take new files.
 bool folderWritable(const std::filesystem::path& folder);
 // True when a process of that id is running (or cannot be told apart from one).

@@ -213,6 +213,10 @@ bool syncFolder(const std::filesystem::path& folder) {
     return ok;
 }
 
+bool syncFile(std::FILE* f) {
+    return fsync(fileno(f)) == 0;
+}
+
 bool folderWritable(const std::filesystem::path& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }

@@ -179,6 +179,11 @@ bool syncFolder(const std::filesystem::path&) {
     return true; // the rename itself was written through (MOVEFILE_WRITE_THROUGH)
 }
 
+bool syncFile(std::FILE* f) {
+    const intptr_t handle = _get_osfhandle(_fileno(f));
+    return handle != -1 && FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0;
+}
+
 bool folderWritable(const std::filesystem::path& folder) {
     // Access lists decide: a probe file that is gone again when closed.
     const std::filesystem::path probe =

@@ -103,12 +103,25 @@ bool SafeFile::setMode(unsigned mode) {
 }
 
 bool SafeFile::commit() {
+    return finish(false);
+}
+
+bool SafeFile::commitDurably() {
+    return finish(true);
+}
+
+bool SafeFile::finish(bool durable) {
     if (!file_) return false;
     bool ok = good_ && std::fflush(file_) == 0 && !std::ferror(file_);
+    if (ok && durable && !direct_) ok = platform::syncFile(file_);
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
     if (ok && !direct_) ok = platform::replaceFile(temp_, final_);
     if (!ok && !direct_) platform::removeFile(temp_);
+    if (ok && durable && !direct_) {
+        const std::filesystem::path folder = final_.parent_path();
+        ok = platform::syncFolder(folder.empty() ? std::filesystem::path(".") : folder);
+    }
     temp_.clear();
     return ok;
 }
@@ -124,6 +137,11 @@ void SafeFile::discard() {
 bool writeFileSafely(std::string_view finalName, std::string_view content) {
     SafeFile f;
     return f.open(finalName) && f.write(content) && f.commit();
+}
+
+bool writeFileDurably(std::string_view finalName, std::string_view content) {
+    SafeFile f;
+    return f.open(finalName) && f.write(content) && f.commitDurably();
 }
 
 int removeStaleTemps(std::string_view folder) {

@@ -26,6 +26,9 @@ public:
     bool write(std::string_view bytes);
     // Flushes, closes and renames over the final name; false (and the temporary removed) on any error.
     bool commit();
+    // As commit, and returns only once the bytes and the new name are on disk (a power cut keeps either
+    // the old file or the new one whole).
+    bool commitDurably();
     // Closes and removes the temporary file.
     void discard();
 
@@ -35,6 +38,8 @@ public:
     bool setMode(unsigned mode);
 
 private:
+    bool finish(bool durable);
+
     std::FILE* file_ = nullptr;
     std::filesystem::path temp_, final_;
     bool good_ = false;
@@ -43,6 +48,8 @@ private:
 
 // Writes `content` to `finalName` through a SafeFile.
 bool writeFileSafely(std::string_view finalName, std::string_view content);
+// The same, committed durably: for files whose every change must survive a power cut.
+bool writeFileDurably(std::string_view finalName, std::string_view content);
 // Copies `from` to `to` through a SafeFile and checks that the copy holds the same bytes. An empty file
 // gives an empty copy; a copy that differs is removed.
 bool copyFileVerified(const std::filesystem::path& from, const std::filesystem::path& to);

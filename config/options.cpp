@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "common/cp1252.h"
 #include "common/operator.h"
 #include "config/context.h"
 #include "config/file_helpers.h"
@@ -45,6 +46,41 @@ constexpr KeyDef kMainOptionKeys[] = {
     {"pdfA",          SettingRule::Flag,    ""},
     {"pdfJOBS",       SettingRule::Number,  "0"},
 };
+
+// Delivery by PEC and e-mail. Subjects and bodies take $$NOME$$, $$CODICE$$ and $$DATA$$; in a body, a
+// backslash followed by "n" is a line break. No password is ever kept here.
+constexpr KeyDef kDeliveryKeys[] = {
+    {"rubrica",      SettingRule::Text,   "Tuk_SpoolManager_Rubrica.csv"},
+    {"smtpURL",      SettingRule::Text,   ""},
+    {"smtpUTENTE",   SettingRule::Text,   ""},
+    {"mittente",     SettingRule::Text,   ""},
+    {"imapURL",      SettingRule::Text,   ""},
+    {"imapUTENTE",   SettingRule::Text,   ""},
+    {"certificati",  SettingRule::Text,   ""},
+    {"limiteMINUTO", SettingRule::Number, "6"},
+    {"oggettoDI",    SettingRule::Text,   "Diffida di pagamento - cliente $$CODICE$$"},
+    {"testoDI",      SettingRule::Text,   "Spett.le $$NOME$$,\\n\\nin allegato Vi trasmettiamo in formato PDF "
+                                          "la diffida di pagamento del $$DATA$$ relativa alla posizione "
+                                          "cliente $$CODICE$$.\\n"
+                                          "Per qualsiasi chiarimento l'Ufficio Crediti è a Vostra "
+                                          "disposizione.\\n\\nDistinti saluti\\n\\nBRIX ITALIA S.R.L. - "
+                                          "Ufficio Crediti"},
+    {"oggettoNE",    SettingRule::Text,   "Invito alla negoziazione assistita - cliente $$CODICE$$"},
+    {"testoNE",      SettingRule::Text,   "Spett.le $$NOME$$,\\n\\nin allegato Vi trasmettiamo in formato PDF "
+                                          "l'invito del $$DATA$$ alla stipulazione di una convenzione di "
+                                          "negoziazione assistita, relativo alla posizione cliente "
+                                          "$$CODICE$$.\\n"
+                                          "Per qualsiasi chiarimento l'Ufficio Crediti è a Vostra "
+                                          "disposizione.\\n\\nDistinti saluti\\n\\nBRIX ITALIA S.R.L. - "
+                                          "Ufficio Crediti"},
+    {"oggettoPR",    SettingRule::Text,   "Preavviso di azione giudiziaria - cliente $$CODICE$$"},
+    {"testoPR",      SettingRule::Text,   "Spett.le $$NOME$$,\\n\\nin allegato Vi trasmettiamo in formato PDF "
+                                          "il preavviso di azione giudiziaria del $$DATA$$ relativo alla "
+                                          "posizione cliente $$CODICE$$.\\n"
+                                          "Per qualsiasi chiarimento l'Ufficio Crediti è a Vostra "
+                                          "disposizione.\\n\\nDistinti saluti\\n\\nBRIX ITALIA S.R.L. - "
+                                          "Ufficio Crediti"},
+};
 // clang-format on
 
 std::string optionsFile(const Context& ctx) {
@@ -57,6 +93,8 @@ void defineMainOptions(SettingsGroup& options) {
     if (!options.empty()) return;
     for (const KeyDef& k : kMainOptionKeys)
         options.add(kOptionsSection, k.key, k.rule, k.def);
+    for (const KeyDef& k : kDeliveryKeys)
+        options.add(kDeliverySection, k.key, k.rule, W(k.def));
 }
 
 bool readMainOptions(Context& ctx) {

@@ -1,7 +1,7 @@
 #pragma once
 // The main options file: page layout of the line-printed letters, the payment slip's data, the two
-// archive flags, the PDF/A flag and the
-// number of letters drawn at once. It must exist; without it the application ends.
+// archive flags, the PDF/A flag and the number of letters drawn at once (section "Opzioni"); the
+// delivery of letters by PEC and e-mail (section "Invio"). It must exist; without it the application ends.
 
 namespace tuk {
 
@@ -9,8 +9,10 @@ class Context;
 class SettingsGroup;
 
 inline constexpr const char* kOptionsSection = "Opzioni";
+inline constexpr const char* kDeliverySection = "Invio";
 
-// The 27 keys in reading order with their rules and defaults; does nothing when already defined.
+// The 27 keys of "Opzioni", then the 14 of "Invio", in reading order with their rules and defaults; does
+// nothing when already defined.
 void defineMainOptions(SettingsGroup& options);
 
 // Reads the main options into `ctx.options` and sets the archive check marks. When the file is missing

@@ -17,7 +17,7 @@ declare -A skip=(
     [test_config]="FileHelpers.FolderExistenceAndNormalisation:FileNames.SplitAtTheLastSeparator"
 )
 failed=0
-for t in test_common test_config test_pdf_flate test_pdf_fonts test_spool test_service; do
+for t in test_common test_config test_pdf_flate test_pdf_fonts test_spool test_service test_delivery; do
     filter="*"
     [[ -n "${skip[$t]:-}" ]] && filter="-${skip[$t]}"
     t0=$(date +%s.%N)

@@ -65,7 +65,7 @@ TEST_F(BatchProgram, PrintsEveryResolvedSettingOfTheShippedFiles) {
     ProcessResult r = runSettings();
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    ASSERT_EQ(r.out.size(), 1u + 27u + 15u + 111u + 84u + 83u);
+    ASSERT_EQ(r.out.size(), 1u + 27u + 14u + 15u + 111u + 84u + 83u);
 
     const std::string prog = home.string() + "/", desk = (dir.path() / "user" / "Desktop").string() + "/";
     EXPECT_EQ(r.out[0], "settings folder: " + prog); // the program folder can be written
@@ -79,6 +79,17 @@ TEST_F(BatchProgram, PrintsEveryResolvedSettingOfTheShippedFiles) {
         "Tuk_SpoolManager_BRIX.Opzioni.pdfA=0",
         "Tuk_SpoolManager_BRIX.Opzioni.pdfJOBS=0",
         "Tuk_SpoolManager_BRIX.Opzioni.headLOGO2=",
+        "Tuk_SpoolManager_BRIX.Invio.rubrica=Tuk_SpoolManager_Rubrica.csv",
+        "Tuk_SpoolManager_BRIX.Invio.smtpURL=",
+        "Tuk_SpoolManager_BRIX.Invio.limiteMINUTO=6",
+        "Tuk_SpoolManager_BRIX.Invio.oggettoPR=Preavviso di azione giudiziaria - cliente $$CODICE$$",
+        "Tuk_SpoolManager_BRIX.Invio.testoPR=Spett.le $$NOME$$,\\n\\nin allegato Vi trasmettiamo in formato "
+        "PDF il "
+        "preavviso di azione giudiziaria del $$DATA$$ relativo alla posizione cliente $$CODICE$$.\\nPer "
+        "qualsiasi "
+        "chiarimento l'Ufficio Crediti è a Vostra disposizione.\\n\\nDistinti saluti\\n\\nBRIX ITALIA S.R.L. "
+        "- "
+        "Ufficio Crediti", // UTF-8 on the terminal
         "Tuk_SpoolManager_BRIX_Percorsi.PROMEMORIA.pathSRC=" + desk,
         "Tuk_SpoolManager_BRIX_Percorsi.PREAVVISI.pathDST=" + desk,
         std::string("Tuk_SpoolManager_BRIX_Percorsi.DIFFIDE.fileMASK=Spool ASCII DIFFIDE (txt)|DI*.txt|Tutti "

@@ -65,5 +65,17 @@ TEST(SafeFile, BlocksReachTheFileWholeAndTheNameOnlyOnCommit) {
     EXPECT_EQ(entries(), 1);
 }
 
+// A durable write replaces the file whole and leaves nothing else; one that cannot start leaves nothing.
+TEST(SafeFile, DurableWritesReplaceWholeOrNotAtAll) {
+    test::TempDir dir;
+    const std::string name = dir.folder() + "register.csv";
+    ASSERT_TRUE(writeFileDurably(name, "first\r\n"));
+    ASSERT_TRUE(writeFileDurably(name, "second\r\nrow\r\n"));
+    EXPECT_EQ(dir.read("register.csv"), "second\r\nrow\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(writeFileDurably(dir.folder() + "missing" + kSep + "register.csv", "x"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 } // namespace
 } // namespace tuk

@@ -48,6 +48,34 @@ TEST_F(MainOptions, SectionAloneGivesEveryDefaultAndBothArchiveItemsOff) {
         "Tuk_SpoolManager_BRIX.Opzioni.chiediBACKUP=0",
         "Tuk_SpoolManager_BRIX.Opzioni.pdfA=0",
         "Tuk_SpoolManager_BRIX.Opzioni.pdfJOBS=0",
+        "Tuk_SpoolManager_BRIX.Invio.rubrica=Tuk_SpoolManager_Rubrica.csv",
+        "Tuk_SpoolManager_BRIX.Invio.smtpURL=",
+        "Tuk_SpoolManager_BRIX.Invio.smtpUTENTE=",
+        "Tuk_SpoolManager_BRIX.Invio.mittente=",
+        "Tuk_SpoolManager_BRIX.Invio.imapURL=",
+        "Tuk_SpoolManager_BRIX.Invio.imapUTENTE=",
+        "Tuk_SpoolManager_BRIX.Invio.certificati=",
+        "Tuk_SpoolManager_BRIX.Invio.limiteMINUTO=6",
+        "Tuk_SpoolManager_BRIX.Invio.oggettoDI=Diffida di pagamento - cliente $$CODICE$$",
+        W("Tuk_SpoolManager_BRIX.Invio.testoDI=Spett.le $$NOME$$,\\n\\nin allegato Vi trasmettiamo in "
+          "formato PDF "
+          "la diffida di pagamento del $$DATA$$ relativa alla posizione cliente $$CODICE$$.\\n"
+          "Per qualsiasi chiarimento l'Ufficio Crediti è a Vostra disposizione.\\n\\nDistinti saluti\\n\\n"
+          "BRIX ITALIA S.R.L. - Ufficio Crediti"),
+        "Tuk_SpoolManager_BRIX.Invio.oggettoNE=Invito alla negoziazione assistita - cliente $$CODICE$$",
+        W("Tuk_SpoolManager_BRIX.Invio.testoNE=Spett.le $$NOME$$,\\n\\nin allegato Vi trasmettiamo in "
+          "formato PDF "
+          "l'invito del $$DATA$$ alla stipulazione di una convenzione di negoziazione assistita, relativo "
+          "alla "
+          "posizione cliente $$CODICE$$.\\nPer qualsiasi chiarimento l'Ufficio Crediti è a Vostra "
+          "disposizione.\\n\\nDistinti saluti\\n\\n"
+          "BRIX ITALIA S.R.L. - Ufficio Crediti"),
+        "Tuk_SpoolManager_BRIX.Invio.oggettoPR=Preavviso di azione giudiziaria - cliente $$CODICE$$",
+        W("Tuk_SpoolManager_BRIX.Invio.testoPR=Spett.le $$NOME$$,\\n\\nin allegato Vi trasmettiamo in "
+          "formato PDF "
+          "il preavviso di azione giudiziaria del $$DATA$$ relativo alla posizione cliente $$CODICE$$.\\n"
+          "Per qualsiasi chiarimento l'Ufficio Crediti è a Vostra disposizione.\\n\\nDistinti saluti\\n\\n"
+          "BRIX ITALIA S.R.L. - Ufficio Crediti"),
     };
     EXPECT_EQ(ctx.options.describe(), expected);
     EXPECT_FALSE(ctx.fBAK);
