@@ -16,6 +16,7 @@
 #include "config/context.h"
 #include "config/startup_settings.h"
 #include "config/work_paths.h"
+#include "pdf/filters.h"
 #include "service/compose.h"
 #include "service/kinds.h"
 #include "service/load.h"
@@ -34,6 +35,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -306,13 +308,53 @@ bool sameOutputs(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The inflated data of every compressed stream of the PDF files in `folder`.
+std::vector<std::string> streamsOf(const std::string& folder) {
+    std::vector<std::string> streams;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".pdf") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t at = pdf.find("stream\n"); at != std::string::npos; at = pdf.find("stream\n", at + 1)) {
+            if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) continue;
+            const size_t dict = pdf.rfind("<<", at);
+            if (dict == std::string::npos || pdf.find("/FlateDecode", dict) > at) continue;
+            const size_t data = at + 7;
+            const size_t end = pdf.find("endstream", data);
+            if (end == std::string::npos) break;
+            std::string out(4 << 20, '\0');
+            uLongf size = out.size();
+            if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                           reinterpret_cast<const Bytef*>(pdf.data() + data), end - data) != Z_OK)
+                continue;
+            out.resize(size);
+            streams.push_back(std::move(out));
+        }
+    }
+    return streams;
+}
+
+// Seconds one thread takes to compress `streams` as the letters' writer does (the least of three tries).
+double deflateSeconds(const std::vector<std::string>& streams) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const auto start = Steady::now();
+        size_t bytes = 0;
+        for (const std::string& s : streams)
+            bytes += pdf::flateEncodeView(s, 0).size();
+        best = std::min(best, secondsSince(start));
+        if (bytes == 0 && !streams.empty()) return 0;
+    }
+    return best;
+}
+
 // Per-document kinds on one thread per core and on one: time against the one-thread floor, same files.
 void compareThreads(const std::string& scratch, int letters, int rounds) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::printf("\nletters on every core (%d threads) against one thread, best of %d rounds\n", cores,
                 rounds);
-    std::printf("%-4s %7s %9s %9s %9s %9s %9s %10s\n", "kind", "docs", "1 thr s", "N thr s", "floor s",
-                "1 ratio", "N ratio", "same files");
+    std::printf("%-4s %7s %9s %9s %9s %9s %9s %10s %9s %9s\n", "kind", "docs", "1 thr s", "N thr s",
+                "floor s", "1 ratio", "N ratio", "same files", "deflate s", "least N");
     bool met = true, same = true;
     for (const Scenario& kind : {Scenario{"DI", spoolgen::Layout::DI, SpoolKind::DI, letters, true},
                                  Scenario{"NE", spoolgen::Layout::NE, SpoolKind::NE, letters, true},
@@ -334,6 +376,10 @@ void compareThreads(const std::string& scratch, int letters, int rounds) {
             floorWall = std::min(floorWall, wall);
         }
         const bool identical = single.ok && pooled.ok && sameOutputs(outOne, outAll);
+        // The compression of the letters' streams alone, shared by every core: no run that keeps the same
+        // bytes can take less, whatever else it saves.
+        const double deflate = single.ok ? deflateSeconds(streamsOf(outOne)) : 0;
+        const double leastRatio = deflate / cores / floorWall;
         std::error_code ec;
         fs::remove(spool, ec);
         if (!single.ok || !pooled.ok) {
@@ -344,9 +390,15 @@ void compareThreads(const std::string& scratch, int letters, int rounds) {
         const double ratioOne = single.wall / floorWall, ratioAll = pooled.wall / floorWall;
         met = met && ratioAll <= 2.0;
         same = same && identical;
-        std::printf("%-4s %7d %9.3f %9.3f %9.3f %9.2f %9.2f %10s\n", kind.name, pooled.letters, single.wall,
-                    pooled.wall, floorWall, ratioOne, ratioAll, identical ? "yes" : "NO");
+        std::printf("%-4s %7d %9.3f %9.3f %9.3f %9.2f %9.2f %10s %9.3f %9.2f\n", kind.name, pooled.letters,
+                    single.wall, pooled.wall, floorWall, ratioOne, ratioAll, identical ? "yes" : "NO",
+                    deflate, leastRatio);
     }
+    std::printf(
+        "(deflate s: the letters' streams compressed alone on one thread at the writer's level; least N: "
+        "that time shared by %d threads against the floor, the least ratio a run with the same bytes "
+        "can reach)\n",
+        cores);
     std::printf(
         "targets: per-document kinds on every core within 2.0x the one-thread floor: %s; the same files "
         "as one thread: %s\n",
