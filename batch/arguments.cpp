@@ -11,7 +11,7 @@ namespace {
 
 struct Option {
     std::string_view name;
-    std::string_view valueName; // empty for a switch
+    std::string_view valueName; // empty for a switch; "[NAME]": the value may be left out
     std::string_view help;
     std::function<void(Arguments&, const std::string&)> apply;
 };
@@ -38,7 +38,7 @@ const std::vector<Option>& options() {
          [](Arguments& a, const std::string& v) { a.out = v; }},
         {"--all", "", "with --out: every document, whatever its tick",
          [](Arguments& a, const std::string&) { a.all = true; }},
-        {"--date", "DD/MM/YYYY", "with --out: the date of the documents (default: today)",
+        {"--date", "DD/MM/YYYY", "with --out or --send RUNFOLDER: the date of the documents (default: today)",
          [](Arguments& a, const std::string& v) { a.date = v; }},
         {"--yes", "", "with --out: answer Yes to the archiving question",
          [](Arguments& a, const std::string&) { a.yes = true; }},
@@ -58,6 +58,22 @@ const std::vector<Option>& options() {
              const long long n = std::strtoll(v.c_str(), &end, 10);
              a.preview = !v.empty() && *end == '\0' && n > 0 ? n : -1;
          }},
+        {"--send", "[RUNFOLDER]",
+         "send the letters by PEC and e-mail as the address book says: after composing them with --kind, "
+         "--spool and --out, or those still to send of the earlier run in RUNFOLDER (each delivery register "
+         "there)",
+         [](Arguments& a, const std::string& v) {
+             a.send = true;
+             a.sendFolder = v;
+         }},
+        {"--dry-run", "",
+         "with --send: print each letter that would be sent, its channel and address; "
+         "send and change nothing",
+         [](Arguments& a, const std::string&) { a.dryRun = true; }},
+        {"--password-file", "FILE",
+         "with --send: the mail server's password is the first line of FILE, which only its owner may read "
+         "(default: the environment's TUK_SMTP_PASSWORD)",
+         [](Arguments& a, const std::string& v) { a.passwordFile = v; }},
     };
     return table;
 }
@@ -104,7 +120,10 @@ Arguments parseArguments(const std::vector<std::string>& args) {
             out.error = "unknown option " + args[i];
             return out;
         }
-        if (!found->valueName.empty() && !inlineValue) {
+        if (found->valueName.starts_with("[") && !inlineValue) {
+            // An optional value: the next argument unless it is an option.
+            if (i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
+        } else if (!found->valueName.empty() && !inlineValue) {
             if (i + 1 >= args.size()) {
                 out.error = "missing value for " + name;
                 return out;
@@ -118,12 +137,13 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     }
     const bool compose = !out.out.empty() && out.preview == 0;
     const bool preview = out.preview != 0;
-    if (!out.help && !out.version && !out.settings && !out.dump && !compose && !preview)
+    const bool sendFolder = out.send && !out.sendFolder.empty();
+    if (!out.help && !out.version && !out.settings && !out.dump && !compose && !preview && !sendFolder)
         out.error = "nothing to do";
     if ((out.dump || compose) && out.kind.empty())
         out.error = out.dump ? "--dump needs --kind" : "--out needs --kind";
     if (out.dump && compose) out.error = "--dump and --out cannot be combined";
-    if (!compose && !preview && (out.all || out.yes || !out.date.empty()))
+    if (!compose && !preview && (out.all || out.yes || (!out.date.empty() && !sendFolder)))
         out.error = "--all, --date and --yes need --out";
     if (out.jobs == -2)
         out.error = "--jobs wants a number from 0";
@@ -137,6 +157,18 @@ Arguments parseArguments(const std::vector<std::string>& args) {
         else if (out.dump || out.all || out.yes)
             out.error = "--preview cannot be combined with --dump, --all or --yes";
     }
+    if (out.send) {
+        static const std::vector<std::string> mailed = {"DI", "NE", "PR"};
+        if (sendFolder && (!out.kind.empty() || !out.spool.empty() || !out.out.empty() || out.newNotice))
+            out.error = "--send RUNFOLDER takes no --kind, --spool, --new or --out";
+        else if (!sendFolder && !compose)
+            out.error = "--send needs --kind, --spool and --out, or a RUNFOLDER";
+        else if (!sendFolder && std::find(mailed.begin(), mailed.end(), out.kind) == mailed.end())
+            out.error = "--send sends DIFFIDE, NEGOZIAZIONI and PREAVVISI letters: --kind DI, NE or PR";
+        if (out.dump || preview) out.error = "--send cannot be combined with --dump or --preview";
+    }
+    if (!out.send && (out.dryRun || !out.passwordFile.empty()))
+        out.error = "--dry-run and --password-file need --send";
     return out;
 }
 
@@ -147,11 +179,18 @@ std::string usage() {
                        "[--date DD/MM/YYYY] [--yes] [--jobs N] [--home DIR]\n"
                        "  or:  tuk-spoolbatch --kind KIND (--spool FILE | --new) --preview N --out FILE.pdf "
                        "[--date DD/MM/YYYY] [--home DIR]\n"
+                       "  or:  tuk-spoolbatch --kind DI|NE|PR (--spool FILE | --new) --out DIR --send "
+                       "[--dry-run] [--password-file FILE] [--all] [--date DD/MM/YYYY] [--yes] [--jobs N] "
+                       "[--home DIR]\n"
+                       "  or:  tuk-spoolbatch --send RUNFOLDER [--dry-run] [--password-file FILE] "
+                       "[--date DD/MM/YYYY] [--home DIR]\n"
                        "  or:  tuk-spoolbatch --help | --version\n";
     for (const Option& o : options()) {
         std::string left = "  " + std::string(o.name);
         if (!o.valueName.empty()) left += " " + std::string(o.valueName);
-        left.resize(std::max<size_t>(left.size() + 1, kHelpColumn), ' ');
+        // A name too long for the column keeps its help on the next line.
+        left = left.size() + 2 > kHelpColumn ? left + "\n" + std::string(kHelpColumn, ' ') : left;
+        left.resize(std::max<size_t>(left.size(), kHelpColumn), ' ');
         text += left + wrapped(o.help) + "\n";
     }
     return text;
@@ -182,7 +221,8 @@ std::string helpText() {
             "Exit status:\n"
             "  0  done\n"
             "  1  the job failed: a settings file is missing, no spool was loaded, the composition\n"
-            "     failed or was stopped, or the spool could not be archived; the reason is on\n"
+            "     failed or was stopped, or the spool could not be archived; with --send, the sending\n"
+            "     stopped or a letter is left \"errore\" or \"in invio\" in a register; the reason is on\n"
             "     standard error\n"
             "  2  the command line cannot be used\n"
             "\n"
@@ -202,10 +242,19 @@ std::string helpText() {
             "file appears under its final name only when it is complete. When the settings ask for it,\n"
             "the spool file is then moved into the _archivio folder beside it.\n"
             "\n"
+            "--send takes each letter's channel (PEC, EMAIL or CARTA) and address from the address book\n"
+            "(option rubrica in section [Invio] of Tuk_SpoolManager_BRIX.ini) and keeps the state of\n"
+            "every letter in the run's delivery register <run CSV>_invii.csv, written before and after\n"
+            "each message: a letter found \"in invio\" was perhaps sent and is never sent again on its\n"
+            "own. The mail server, its user, the sender and the messages' texts are in [Invio]; the\n"
+            "password is in no file of the program. Standard output ends with one line per state of\n"
+            "the letters (\"inviato: 12\").\n"
+            "\n"
             "Environment:\n"
             "  XDG_CONFIG_HOME  the user's settings folder (default: $HOME/.config)\n"
             "  XDG_DESKTOP_DIR  the desktop, where the work folders of the settings default to\n"
             "                   (default: the user-dirs file, else $HOME/Desktop)\n"
+            "  TUK_SMTP_PASSWORD  the mail server's password for --send, unless --password-file\n"
             "\n"
             "Examples:\n"
             "Every document of a SOLLECITI spool composed into the folder lettere.\n"
@@ -213,6 +262,12 @@ std::string helpText() {
             "\n"
             "The letter of the third document of a DIFFIDE spool, dated 31/12/2026, into terza.pdf.\n"
             "  tuk-spoolbatch --kind DI --spool DI_spool.txt --preview 3 --out terza.pdf --date 31/12/2026\n"
+            "\n"
+            "The DIFFIDE letters composed into lettere, then sent.\n"
+            "  TUK_SMTP_PASSWORD=... tuk-spoolbatch --kind DI --spool DI_spool.txt --out lettere --send\n"
+            "\n"
+            "What an earlier run in lettere still has to send.\n"
+            "  tuk-spoolbatch --send lettere --dry-run\n"
             "\n"
             "The settings folder in use.\n"
             "  tuk-spoolbatch --settings | head -n 1\n";

@@ -12,16 +12,20 @@ struct Arguments {
     std::string home;      // program folder; empty: the executable's folder
     bool help = false;
     bool version = false;
-    std::string kind;       // DI, NE, PR, SA, PS, SA_ASC or PS_ASC
-    std::string spool;      // the spool file the open dialog is answered with
-    bool newNotice = false; // the blank PREAVVISI notice instead of a file
-    bool dump = false;      // load and print the model
-    std::string out;        // compose into this folder
-    bool all = false;       // compose every document, whatever its tick
-    std::string date;       // dd/mm/yyyy: the date of the documents
-    bool yes = false;       // confirm the archiving question
-    long long preview = 0;  // above 0: write this document's letter (1-based) into the file --out names
-    int jobs = -1;          // letters drawn at once, 0: one per core; -1: as the main options say
+    std::string kind;         // DI, NE, PR, SA, PS, SA_ASC or PS_ASC
+    std::string spool;        // the spool file the open dialog is answered with
+    bool newNotice = false;   // the blank PREAVVISI notice instead of a file
+    bool dump = false;        // load and print the model
+    std::string out;          // compose into this folder
+    bool all = false;         // compose every document, whatever its tick
+    std::string date;         // dd/mm/yyyy: the date of the documents
+    bool yes = false;         // confirm the archiving question
+    long long preview = 0;    // above 0: write this document's letter (1-based) into the file --out names
+    int jobs = -1;            // letters drawn at once, 0: one per core; -1: as the main options say
+    bool send = false;        // send the letters by PEC and e-mail: those just composed, or of sendFolder
+    std::string sendFolder;   // --send RUNFOLDER: the run folder of an earlier run
+    bool dryRun = false;      // with --send: print what would be sent, change nothing
+    std::string passwordFile; // the mail server's password, in a file only its owner can read
 
     std::string error; // set when the command line cannot be used
 };

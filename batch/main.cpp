@@ -2,6 +2,7 @@
 
 #include "batch/arguments.h"
 #include "batch/batch_operator.h"
+#include "batch/send_letters.h"
 #include "common/cp1252.h"
 #include "common/format.h"
 #include "common/fs_name.h"
@@ -18,6 +19,7 @@
 #include "service/preview.h"
 #include "spool/dump.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -101,8 +103,9 @@ int dumpSpool(Context& ctx, const batch::BatchOperator& op, const batch::Argumen
     return 0;
 }
 
-// Loads and composes like "fai tutto", into --out; prints the closing status text.
-int composeSpool(Context& ctx, const batch::Arguments& args) {
+// Loads and composes like "fai tutto", into --out; prints the closing status text. The run's result goes to
+// `made`.
+int composeSpool(Context& ctx, const batch::Arguments& args, RunResult& made) {
     SpoolKind kind;
     if (!parseKindAndDate(ctx, args, kind)) return 2;
     std::error_code ec;
@@ -116,6 +119,7 @@ int composeSpool(Context& ctx, const batch::Arguments& args) {
     Model model;
     RunResult run;
     if (!loadSpool(ctx, args, kind, model, [&] { run = compose(ctx, model, {kind, folder}); })) return 1;
+    made = run;
     if (run.outcome != RunOutcome::Done) return 1;
     std::cout << batch::terminalText(run.statusText) << "\n";
     // The letters are made, but the spool was not archived (or had vanished): the job is not done.
@@ -179,7 +183,22 @@ int run(int argc, char** argv) {
     if (args.settings) printSettings(ctx);
     if (args.dump) return dumpSpool(ctx, op, args);
     if (args.preview > 0) return previewSpool(ctx, args);
-    if (!args.out.empty()) return composeSpool(ctx, args);
+    std::string password; // the mail server's, never written anywhere
+    if (args.send && !batch::readyToSend(ctx, args, password)) return 1;
+    if (args.send && !args.sendFolder.empty()) {
+        ctx.dtpDATA = ctx.clock.now();
+        if (!args.date.empty() && !parseDayMonthYear(args.date, ctx.dtpDATA)) {
+            std::cerr << "tuk-spoolbatch: --date wants dd/mm/yyyy, not " << args.date << "\n";
+            return 2;
+        }
+        return batch::sendRunFolder(ctx, args, password);
+    }
+    if (!args.out.empty()) {
+        RunResult run;
+        const int composed = composeSpool(ctx, args, run);
+        if (!args.send || run.outcome != RunOutcome::Done) return composed;
+        return std::max(composed, batch::sendComposedRun(ctx, args, run, args.kind, password));
+    }
     return 0;
 }
 

@@ -4,12 +4,13 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-pdf-dev qt6-translations-l10n libgl-dev
-    libdeflate-dev zlib1g-dev libjpeg-dev
+    libdeflate-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qpdf poppler-utils mupdf-tools libxml2-utils
     default-jre-headless libpdfbox2-java libactivation-java libjaxb-api-java
     libhpdf-dev
     xvfb xauth
+    python3-aiosmtpd openssl
     clang libclang-rt-14-dev
 )
 # `scripts/setup.sh windows`: the cross compiler and Wine for `make windows` only.

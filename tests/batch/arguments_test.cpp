@@ -87,5 +87,61 @@ TEST(BatchArguments, JobsWantANumberFromZeroAndAComposition) {
     EXPECT_NE(helpText().find("--jobs N"), std::string::npos);
 }
 
+// --send after a composition of a kind that is mailed, or with the folder of an earlier run; --dry-run and
+// --password-file only with it.
+TEST(BatchArguments, SendWantsAComposedRunOfAMailedKindOrARunFolder) {
+    const std::vector<std::string> compose = {"--kind", "DI", "--spool", "s", "--out", "o"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = compose;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+        bool send;
+        std::string folder;
+        bool dryRun;
+    } cases[] = {
+        {with({"--send"}), "", true, "", false},
+        {with({"--send", "--dry-run"}), "", true, "", true},
+        {with({"--send", "--password-file", "pw"}), "", true, "", false},
+        {{"--send", "run", "--dry-run"}, "", true, "run", true},
+        {{"--send=run", "--date", "02/03/2026"}, "", true, "run", false},
+        {{"--dry-run", "--send", "run dir"}, "", true, "run dir", true},
+        {{"--send"}, "--send needs --kind, --spool and --out, or a RUNFOLDER", true, "", false},
+        {{"--kind", "SA", "--spool", "s", "--out", "o", "--send"},
+         "--send sends DIFFIDE, NEGOZIAZIONI and PREAVVISI letters: --kind DI, NE or PR",
+         true,
+         "",
+         false},
+        {{"--send", "run", "--kind", "DI"},
+         "--send RUNFOLDER takes no --kind, --spool, --new or --out",
+         true,
+         "run",
+         false},
+        {{"--kind", "DI", "--spool", "s", "--send", "--dump"},
+         "--send cannot be combined with --dump or --preview",
+         true,
+         "",
+         false},
+        {with({"--dry-run"}), "--dry-run and --password-file need --send", false, "", true},
+        {{"--send", "run", "--all"}, "--all, --date and --yes need --out", true, "run", false},
+    };
+    for (const Case& c : cases) {
+        const Arguments a = parseArguments(c.args);
+        std::string shown;
+        for (const std::string& s : c.args)
+            shown += s + " ";
+        EXPECT_EQ(a.error, c.error) << shown;
+        EXPECT_EQ(a.send, c.send) << shown;
+        EXPECT_EQ(a.sendFolder, c.folder) << shown;
+        EXPECT_EQ(a.dryRun, c.dryRun) << shown;
+    }
+    EXPECT_EQ(parseArguments(with({"--send", "--password-file", "pw"})).passwordFile, "pw");
+    EXPECT_NE(usage().find("  --send [RUNFOLDER]  "), std::string::npos) << usage();
+    EXPECT_NE(helpText().find("TUK_SMTP_PASSWORD"), std::string::npos);
+}
+
 } // namespace
 } // namespace tuk::batch

@@ -1,0 +1,60 @@
+#include "password.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tuk::batch {
+
+std::string readPasswordFile(const std::string& file, std::string& error) {
+#ifdef _WIN32
+    (void)file;
+    error = "--password-file is not supported on Windows: use " + std::string(kPasswordVariable);
+    return {};
+#else
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read the password file " + file + ": " + std::strerror(errno);
+        return {};
+    }
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "the password file " + file + " is not a regular file";
+    } else if (st.st_mode & (S_IRGRP | S_IROTH)) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        error = "the password file " + file + " may be read by others (mode " + mode +
+                "): let only its owner read it (chmod 600)";
+    } else {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < 65536)
+            text.append(buf, static_cast<size_t>(n));
+        if (n < 0) error = "cannot read the password file " + file + ": " + std::strerror(errno);
+    }
+    ::close(fd);
+    if (!error.empty()) return {};
+    text = text.substr(0, text.find_first_of("\r\n"));
+    if (text.empty()) error = "the password file " + file + " holds no password on its first line";
+    return text;
+#endif
+}
+
+std::string smtpPassword(const std::string& passwordFile, std::string& error) {
+    if (!passwordFile.empty()) return readPasswordFile(passwordFile, error);
+    const char* value = std::getenv(kPasswordVariable);
+    if (value && *value) return value;
+    error = "no password for the mail server: set " + std::string(kPasswordVariable) +
+            " or give --password-file FILE";
+    return {};
+}
+
+} // namespace tuk::batch

@@ -1,0 +1,36 @@
+#include "delivery/smtp_settings.h"
+
+#include "common/fs_name.h"
+#include "common/text.h"
+#include "config/context.h"
+#include "delivery/mail_address.h"
+
+#include <filesystem>
+
+namespace tuk {
+
+SmtpSettings smtpSettings(const Settings& settings, std::string password) {
+    SmtpSettings s;
+    s.url = trim(settings.options.text("smtpURL"));
+    s.user = trim(settings.options.text("smtpUTENTE"));
+    s.password = std::move(password);
+    const std::string ca = nativeSeparators(trim(settings.options.text("certificati")));
+    if (!ca.empty()) s.caFile = fsPath(ca).has_root_path() ? ca : settings.settingsPATH + ca;
+    return s;
+}
+
+std::string smtpSettingsProblem(const SmtpSettings& s, const std::string& sender) {
+    const std::string url = toLower(s.url);
+    if (url.empty()) return "manca il server di posta (smtpURL)";
+    if (!startsWith(url, "smtps://") && !startsWith(url, "smtp://"))
+        return "smtpURL deve iniziare con smtps:// o smtp:// [" + s.url + "]";
+    if (s.user.empty()) return "manca l'utente del server di posta (smtpUTENTE)";
+    if (s.password.empty()) return "manca la password del server di posta";
+    std::error_code ec;
+    if (!s.caFile.empty() && !std::filesystem::is_regular_file(fsPath(s.caFile), ec))
+        return "file dei certificati non trovato (certificati) [" + s.caFile + "]";
+    if (!isMailAddress(mailboxAddress(sender))) return "mittente senza un indirizzo valido [" + sender + "]";
+    return {};
+}
+
+} // namespace tuk

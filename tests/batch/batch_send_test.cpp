@@ -1,0 +1,221 @@
+// tuk-spoolbatch --send: a DIFFIDE run composed and sent to a loopback submission server as the address
+// book says, the register and the summary it leaves, a resume of the run folder, and what stops it.
+#include "common/text.h"
+#include "support/mail_server.h"
+#include "support/temp_dir.h"
+#include "tools/spoolgen/spoolgen.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sys/wait.h>
+
+namespace tuk {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "Pw-segreta-7731";
+
+struct Result {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+struct BatchSend : ::testing::Test {
+    test::TempDir dir;
+    fs::path home = dir.path() / "prog", out = dir.path() / "lettere";
+    std::string spool;
+    std::vector<std::string> codes; // of the spool's letters, in the order of their codes
+
+    static std::string quoted(const std::string& s) { return "'" + replaceAll(s, "'", "'\\''") + "'"; }
+
+    Result batch(const std::string& args,
+                 const std::string& env = std::string("TUK_SMTP_PASSWORD=") + kPassword) {
+        const std::string o = (dir.path() / "stdout").string(), e = (dir.path() / "stderr").string();
+        const std::string cmd =
+            "env -u XDG_DESKTOP_DIR -u TUK_SMTP_PASSWORD HOME=" + quoted((dir.path() / "user").string()) +
+            " " + env + " " + quoted(TUK_BATCH_EXE) + " --home " + quoted(home.string()) + " " + args + " >" +
+            quoted(o) + " 2>" + quoted(e);
+        const int status = std::system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(o), test::readFile(e)};
+    }
+    std::string composeArgs() const {
+        return "--kind DI --all --date 02/03/2026 --spool " + quoted(spool) + " --out " +
+               quoted(out.string());
+    }
+
+    // The program folder with the shipped files, [Invio] set for the server at `url`, and the address book.
+    void SetUp() override {
+        fs::create_directories(home);
+        fs::create_directories(dir.path() / "user" / "Desktop");
+        fs::copy(TUK_DATA_DIR, home, fs::copy_options::recursive);
+        spool =
+            dir.write("DI_gen.txt", spoolgen::generate(spoolgen::Layout::DI, {.seed = 7, .documents = 3}));
+        // The codes, from the names of a first run's letters.
+        const fs::path scratch = dir.path() / "scratch";
+        const Result r =
+            batch("--kind DI --all --spool " + quoted(spool) + " --out " + quoted(scratch.string()));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const auto& e : fs::directory_iterator(scratch)) {
+            const std::string name = e.path().filename().string();
+            if (name.ends_with(".pdf"))
+                codes.push_back(name.substr(name.rfind('_') + 1, name.size() - name.rfind('_') - 5));
+        }
+        std::sort(codes.begin(), codes.end());
+        ASSERT_EQ(codes.size(), 3u);
+        fs::remove_all(scratch);
+    }
+
+    void setServer(const std::string& url) {
+        const fs::path ini = home / "Tuk_SpoolManager_BRIX.ini";
+        std::string text = test::readFile(ini);
+        const std::pair<std::string, std::string> keys[] = {
+            {"smtpURL=", url},
+            {"smtpUTENTE=", "crediti@brix.test"},
+            {"mittente=", "Ufficio Crediti <crediti@brix.test>"},
+            {"certificati=", test::testCertificates().ca.string()},
+            {"limiteMINUTO=6", "0"},
+        };
+        for (const auto& [key, value] : keys) {
+            const size_t at = text.find("\r\n" + key);
+            ASSERT_NE(at, std::string::npos) << key;
+            const size_t end = text.find("\r\n", at + 2);
+            const std::string name = key.substr(0, key.find('=') + 1);
+            text.replace(at + 2, end - at - 2, name + value);
+        }
+        std::ofstream(ini, std::ios::binary) << text;
+        // PEC, e-mail, and the third customer missing: paper.
+        std::ofstream(home / "Tuk_SpoolManager_Rubrica.csv", std::ios::binary)
+            << "codice;pec;email;canale\r\n"
+            << codes[0] << ";primo@pec.example.it;;\r\n"
+            << codes[1] << ";;secondo@example.it;EMAIL\r\n";
+    }
+
+    fs::path registerFile() const {
+        std::vector<fs::path> registers;
+        for (const auto& e : fs::directory_iterator(out))
+            if (e.path().filename().string().ends_with("_invii.csv")) registers.push_back(e.path());
+        std::sort(registers.begin(), registers.end());
+        return registers.empty() ? fs::path() : registers.front();
+    }
+    std::string letterFor(const std::string& code) const {
+        for (const auto& e : fs::directory_iterator(out))
+            if (e.path().filename().string().ends_with("_" + code + ".pdf")) return test::readFile(e.path());
+        return {};
+    }
+};
+
+#define ASSERT_RUNNING(server) ASSERT_TRUE((server).running()) << (server).error()
+
+TEST_F(BatchSend, AComposedRunGoesOutByPecEmailAndPaperAndAResumeSendsNothingTwice) {
+    test::MailServerOptions o;
+    o.folder = dir.path() / "server";
+    o.password = kPassword;
+    test::MailServer server(o);
+    ASSERT_RUNNING(server);
+    setServer(server.url());
+
+    const Result sent = batch(composeArgs() + " --send");
+    ASSERT_EQ(sent.exitCode, 0) << sent.err << sent.out;
+    EXPECT_NE(sent.out.find("invio terminato - 2 inviati\n"), std::string::npos) << sent.out;
+    EXPECT_TRUE(sent.out.ends_with("inviato: 2\ncarta: 1\n")) << sent.out;
+    std::map<std::string, test::ReceivedMail> got;
+    for (test::ReceivedMail& m : server.received())
+        got[m.field("rcpt-to")] = std::move(m);
+    ASSERT_EQ(got.size(), 2u);
+    const test::ReceivedMail &pec = got["primo@pec.example.it"], &mail = got["secondo@example.it"];
+    EXPECT_EQ(pec.field("x-tiporicevuta"), "breve");
+    EXPECT_EQ(pec.attachment, letterFor(codes[0]));
+    EXPECT_EQ(pec.field("subject"), "Diffida di pagamento - cliente " + codes[0]);
+    EXPECT_NE(pec.body.find("del 02/03/2026"), std::string::npos) << pec.body;
+    EXPECT_EQ(mail.count("x-tiporicevuta"), 0u);
+    EXPECT_EQ(mail.attachment, letterFor(codes[1]));
+
+    const std::string reg = test::readFile(registerFile());
+    EXPECT_NE(reg.find(";PEC;primo@pec.example.it;" + pec.field("message-id") + ";inviato;"),
+              std::string::npos)
+        << reg;
+    EXPECT_NE(reg.find(";EMAIL;secondo@example.it;" + mail.field("message-id") + ";inviato;"),
+              std::string::npos)
+        << reg;
+    EXPECT_NE(reg.find(";CARTA;;;carta;"), std::string::npos) << reg;
+
+    // The folder again: nothing left to send, nothing sent twice.
+    const Result dry = batch("--send " + quoted(out.string()) + " --dry-run", "");
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(dry.out, "inviato: 2\ncarta: 1\n");
+    const Result again = batch("--send " + quoted(out.string()));
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(server.received().size(), 2u);
+
+    // A second run into the folder whose sending was refused: the folder's two registers are each sent.
+    const Result refused = batch(composeArgs() + " --send", "TUK_SMTP_PASSWORD=sbagliata");
+    EXPECT_EQ(refused.exitCode, 1);
+    const Result both = batch("--send " + quoted(out.string()));
+    EXPECT_EQ(both.exitCode, 0) << both.err;
+    EXPECT_TRUE(both.out.ends_with("inviato: 4\ncarta: 2\n")) << both.out;
+    EXPECT_EQ(server.received().size(), 4u);
+
+    // No password in any file the program wrote: letters, CSV, register, logs, activity log.
+    for (const fs::path& folder : {out, home})
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            EXPECT_EQ(test::readFile(e.path()).find(kPassword), std::string::npos) << e.path();
+}
+
+// --dry-run after a composition lists the letters the run would send and writes no register.
+TEST_F(BatchSend, ADryRunListsTheLettersAndChangesNothing) {
+    setServer("smtps://127.0.0.1:9");
+    const Result r = batch(composeArgs() + " --send --dry-run", "");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::regex line(R"(DI_\S+_(\d+)\.pdf\t(PEC|EMAIL)\t(\S+)\n)");
+    std::vector<std::string> listed;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it)
+        listed.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{codes[0] + " PEC primo@pec.example.it",
+                                                codes[1] + " EMAIL secondo@example.it"}))
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("da inviare: 2\ncarta: 1\n")) << r.out;
+    EXPECT_TRUE(registerFile().empty());
+}
+
+// What stops a sending: a password file others may read (before anything is composed), a wrong password
+// (nothing marked sent), a refused recipient (its letter "errore", the other sent).
+TEST_F(BatchSend, AFailedSendingEndsBadlyWithItsReason) {
+    test::MailServerOptions o;
+    o.folder = dir.path() / "server";
+    o.password = kPassword;
+    o.refuse = "secondo@example.it";
+    test::MailServer server(o);
+    ASSERT_RUNNING(server);
+    setServer(server.url());
+    const fs::path pw = dir.path() / "pw";
+    std::ofstream(pw) << "sbagliata\n";
+
+    fs::permissions(pw, fs::perms::owner_read | fs::perms::group_read);
+    const Result open = batch(composeArgs() + " --send --password-file " + quoted(pw.string()), "");
+    EXPECT_EQ(open.exitCode, 1);
+    EXPECT_NE(open.err.find("may be read by others (mode 0440)"), std::string::npos) << open.err;
+    EXPECT_FALSE(fs::exists(out));
+
+    fs::permissions(pw, fs::perms::owner_read);
+    const Result wrong = batch(composeArgs() + " --send --password-file " + quoted(pw.string()), "");
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_NE(wrong.err.find("ERRORE!: Il server di posta ha rifiutato l'accesso"), std::string::npos)
+        << wrong.err;
+    EXPECT_TRUE(wrong.out.ends_with("da inviare: 2\ncarta: 1\n")) << wrong.out;
+    EXPECT_TRUE(server.received().empty());
+
+    const Result refused = batch("--send " + quoted(out.string()));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.ends_with("inviato: 1\nerrore: 1\ncarta: 1\n")) << refused.out;
+    EXPECT_NE(test::readFile(registerFile()).find(";errore;"), std::string::npos);
+    EXPECT_EQ(server.received().size(), 1u);
+}
+
+} // namespace
+} // namespace tuk
