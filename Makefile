@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 # ON in CI: a warning fails the build.
 WERROR ?= OFF
 
-.PHONY: all setup configure build test demo bench sanitize fuzz clean format windows package
+.PHONY: all setup configure build test demo bench sanitize fuzz clean format windows windows-qt package
 
 all: build
 
@@ -45,14 +45,20 @@ format:
 clean:
 	rm -rf $(BUILD)
 
-# The core, tuk-spoolbatch, tuk-spoolgen and the core's tests cross-built for Windows into build-windows/,
-# then the tests and a composition of every kind run under Wine.
+# The core, tuk-spoolbatch, tuk-spoolgen and the core's tests cross-built for Windows into build-windows/, and
+# the window tuk-spoolmanager.exe with its tests when a static Qt for MinGW is at hand (the shared archive, or
+# `make windows-qt`); then the tests and a composition of every kind run under Wine.
 windows:
 	@scripts/setup.sh windows
-	@cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-		-DTUK_DEFLATE=zlib -DTUK_BUILD_APP=OFF -DTUK_BUILD_BENCH=OFF -DTUK_WERROR=$(WERROR) >/dev/null
+	@WERROR=$(WERROR) scripts/windows_configure.sh build-windows
 	@cmake --build build-windows -j $(JOBS)
 	@scripts/windows_check.sh build-windows
+
+# The static Qt for MinGW that `make windows` builds the window with, built from Debian's source package into
+# the cache folder (35-45 minutes).
+windows-qt:
+	@scripts/setup.sh windows-qt
+	@JOBS=$(JOBS) scripts/build_qt_mingw.sh
 
 # The Debian package of the three programs into build/package/, then installed into a scratch root and run
 # there by a user who cannot write the program folder.

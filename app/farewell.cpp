@@ -1,13 +1,9 @@
 #include "farewell.h"
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
 #include <QTimer>
-#include <QUrl>
 #include <QtEndian>
 
 namespace tuk::ui {
@@ -37,9 +33,7 @@ int waveDurationMs(const QString& file) {
     return -1;
 }
 
-namespace {
-// Runs the event loop, without user input, until `done` is true or `ms` have passed.
-template <class Done> bool waitFor(Done done, int ms) {
+bool waitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
@@ -49,22 +43,6 @@ template <class Done> bool waitFor(Done done, int ms) {
         QTimer::singleShot(std::min<qint64>(left, 10), &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    return true;
-}
-} // namespace
-
-bool playWaveToEnd(const QString& file) {
-    const int duration = waveDurationMs(file);
-    if (duration < 0 || QMediaDevices::audioOutputs().isEmpty()) return false;
-    QSoundEffect effect;
-    effect.setSource(QUrl::fromLocalFile(file));
-    const bool loaded = waitFor(
-        [&] { return effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error; },
-        3000);
-    if (!loaded || effect.status() != QSoundEffect::Ready) return false;
-    effect.play();
-    if (!waitFor([&] { return effect.isPlaying(); }, 1000)) return false;
-    waitFor([&] { return !effect.isPlaying(); }, duration + 2000);
     return true;
 }
 

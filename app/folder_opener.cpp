@@ -1,5 +1,8 @@
 #include "folder_opener.h"
 
+#include "common/platform.h"
+#include "qt_text.h"
+
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -8,6 +11,7 @@
 namespace tuk::ui {
 
 void openInFileManager(const QString& folder, const std::function<void()>& failed) {
+    if (platform::openFolder(cp(folder))) return; // Windows: the shell shows it
     const QString opener = QStandardPaths::findExecutable("xdg-open");
     if (opener.isEmpty()) {
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) failed();

@@ -6,8 +6,9 @@
 
 namespace tuk::ui {
 
-// Starts the desktop's opener (xdg-open) on the folder without waiting for it; `failed` runs when there is
-// no opener or it reports that it could not show the folder.
+// Has the system's file manager show the folder (Windows), else starts the desktop's opener (xdg-open) on it,
+// without waiting for either; `failed` runs when there is no opener or it reports that it could not show the
+// folder.
 void openInFileManager(const QString& folder, const std::function<void()>& failed);
 
 } // namespace tuk::ui

@@ -5,7 +5,8 @@
 
 namespace tuk::ui {
 
-// Loads Qt's Italian translations into the application; false when they are not installed.
+// Loads Qt's Italian translations into the application, from Qt's translations folder or else from the
+// copy in the resources; false when neither has them.
 bool installItalian(QCoreApplication& app);
 
 } // namespace tuk::ui

@@ -1,8 +1,10 @@
 // tuk-spoolmanager: the spool manager's window (`mMain`).
 
+#include "common/platform.h"
 #include "icons.h"
 #include "italian.h"
 #include "main_window.h"
+#include "qt_text.h"
 #include "single_instance.h"
 
 #include <QApplication>
@@ -24,8 +26,10 @@ int main(int argc, char** argv) {
 
     QStringList arguments = app.arguments();
     arguments.removeFirst();
-    tuk::ui::MainWindow window(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()),
-                               arguments.join(' '));
+    // The program folder as the batch program finds it; Qt's answer where the system gives none.
+    QString programFolder = tuk::ui::qs(tuk::platform::executableFolder());
+    if (programFolder.isEmpty()) programFolder = QCoreApplication::applicationDirPath();
+    tuk::ui::MainWindow window(QDir::toNativeSeparators(programFolder), arguments.join(' '));
     if (!window.startup()) return 1;
     return app.exec();
 }

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <utility>
 
 // The resources of a static library are registered by hand.
 static void initResources() {
@@ -84,9 +85,10 @@ MainWindow::~MainWindow() {
     // The destruction closes the window: no farewell then, and no filter sees the children go.
     shuttingDown_ = true;
     client_->removeEventFilter(this);
-    delete client_;
-    client_ = nullptr;
+    // Children that go still send events to this filter (Windows: focus events): it finds no client then.
+    ClientArea* client = std::exchange(client_, nullptr);
     views_ = nullptr;
+    delete client;
     delete statusBar(); // the foot with the status bar and the date picker
     sBAR_ = nullptr;
     dtpDATA_ = nullptr;

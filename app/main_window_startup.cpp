@@ -4,6 +4,7 @@
 #include "client_area.h"
 #include "config/file_helpers.h"
 #include "config/startup_settings.h"
+#include "config/work_paths.h"
 #include "controls/my_progress_bar.h"
 #include "farewell.h"
 #include "list_views.h"
@@ -22,7 +23,6 @@
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QStandardPaths>
 
 namespace tuk::ui {
 
@@ -33,8 +33,7 @@ constexpr int kMargin = 75; // twips
 } // namespace
 
 bool MainWindow::startup() {
-    ctx_->desktopFolder =
-        cp(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
+    if (ctx_->desktopFolder.empty()) ctx_->desktopFolder = desktopFolder(); // tests give one beforehand
     if (!loadStartupSettings(*ctx_)) {
         endApplication();
         return false;

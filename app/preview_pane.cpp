@@ -12,10 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfPageRenderer>
-#include <QPdfView>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
@@ -23,12 +19,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#if TUK_PREVIEW_PDF
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfPageRenderer>
+#include <QPdfView>
+#endif
 
 namespace tuk::ui {
 
 namespace {
 
 const QString kTitle = QStringLiteral("anteprima");
+#if !TUK_PREVIEW_PDF
+// Shown in place of a letter by a build without a PDF renderer.
+const QString kUnavailable = QString::fromUtf8("anteprima non disponibile in questa versione del programma");
+#endif
 
 QToolButton* smallButton(QWidget* parent, const char* name, const QString& text, const QString& tip) {
     auto* b = new QToolButton(parent);
@@ -51,6 +57,7 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
     layout->setSpacing(2);
     layout->addWidget(buildControls());
     stack_ = new QStackedWidget(body);
+#if TUK_PREVIEW_PDF
     document_ = new QPdfDocument(this);
     view_ = new QPdfView(stack_);
     view_->setObjectName("pdfPREVIEW");
@@ -61,17 +68,21 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
     // come again without end: the multi-page view keeps it.
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view_->viewport()->installEventFilter(this);
+#endif
     reason_ = new QLabel(stack_);
     reason_->setObjectName("lblPREVIEW");
     reason_->setAlignment(Qt::AlignCenter);
     reason_->setWordWrap(true);
     reason_->setMargin(12);
+#if TUK_PREVIEW_PDF
     stack_->addWidget(view_);
+#endif
     stack_->addWidget(reason_);
     layout->addWidget(stack_, 1);
     setWidget(body);
     showReason("nessun documento");
 
+#if TUK_PREVIEW_PDF
     connect(document_, &QPdfDocument::pageCountChanged, this, &PreviewPane::updatePageText);
     connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
             &PreviewPane::updatePageText);
@@ -93,6 +104,7 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
             view_->viewport()->update();
         });
     }
+#endif
 
     toggle_ = new QAction(kTitle, this);
     toggle_->setObjectName("vPREVIEW");
@@ -145,11 +157,13 @@ PreviewPane::~PreviewPane() {
     }
     wake_.notify_one();
     worker_.join();
+#if TUK_PREVIEW_PDF
     // The document goes with the children, after the buffer it reads; nothing of it reaches this pane then.
     document_->disconnect(this);
     view_->pageNavigator()->disconnect(this);
     if (auto* renderer = view_->findChild<QPdfPageRenderer*>()) renderer->disconnect(this);
     document_->close();
+#endif
 }
 
 QWidget* PreviewPane::buildControls() {
@@ -168,7 +182,11 @@ QWidget* PreviewPane::buildControls() {
         row->addWidget(w);
     row->addSpacing(6);
     row->addWidget(pages_, 1);
+#if TUK_PREVIEW_PDF
     connect(fit, &QToolButton::clicked, this, [this] { view_->setZoomMode(QPdfView::ZoomMode::FitToWidth); });
+#else
+    bar->hide(); // no letter to zoom or turn over
+#endif
     connect(out, &QToolButton::clicked, this, [this] { zoomBy(1 / 1.25); });
     connect(in, &QToolButton::clicked, this, [this] { zoomBy(1.25); });
     connect(up, &QToolButton::clicked, this, [this] { stepPage(-1); });
@@ -245,7 +263,7 @@ void PreviewPane::request(size_t row, bool edited) {
         emit shown();
         return;
     }
-    if (!edited && start == shownStart_ && stack_->currentWidget() == view_) {
+    if (!edited && start == shownStart_ && stack_->currentWidget() != reason_) {
         emit shown();
         return; // the letter on screen is this document's
     }
@@ -306,6 +324,7 @@ void PreviewPane::finished(LetterPreview letter, quint64 serial, size_t start) {
         emit shown();
         return;
     }
+#if TUK_PREVIEW_PDF
     keepPage_ = same ? view_->pageNavigator()->currentPage() : -1;
     awaitingImage_ = paintPending_ = false;
     stack_->setCurrentWidget(view_);
@@ -317,10 +336,17 @@ void PreviewPane::finished(LetterPreview letter, quint64 serial, size_t start) {
     buffer_.open(QIODevice::ReadOnly);
     view_->setDocument(document_);
     document_->load(&buffer_);
+#else
+    (void)same;
+    showReason(kUnavailable);
+    emit shown();
+#endif
 }
 
 void PreviewPane::showReason(const QString& text) {
+#if TUK_PREVIEW_PDF
     document_->close();
+#endif
     buffer_.close();
     buffer_.setData({});
     reason_->setText(text);
@@ -337,13 +363,18 @@ QString PreviewPane::pageText() const {
 }
 
 void PreviewPane::updatePageText() {
-    const int count = stack_->currentWidget() == view_ ? document_->pageCount() : 0;
+#if TUK_PREVIEW_PDF
+    const int count = stack_->currentWidget() != reason_ ? document_->pageCount() : 0;
     pages_->setText(count > 0
                         ? QString("pagina %1 di %2").arg(view_->pageNavigator()->currentPage() + 1).arg(count)
                         : QString());
+#else
+    pages_->clear();
+#endif
 }
 
 void PreviewPane::zoomBy(double factor) {
+#if TUK_PREVIEW_PDF
     double zoom = view_->zoomFactor();
     if (view_->zoomMode() != QPdfView::ZoomMode::Custom && document_->pageCount() > 0) {
         // Start from the fitted size: the page's width in pixels at zoom 1 against the viewport's.
@@ -352,17 +383,25 @@ void PreviewPane::zoomBy(double factor) {
     }
     view_->setZoomMode(QPdfView::ZoomMode::Custom);
     view_->setZoomFactor(std::clamp(zoom * factor, 0.1, 8.0));
+#else
+    (void)factor;
+#endif
 }
 
 void PreviewPane::stepPage(int delta) {
+#if TUK_PREVIEW_PDF
     const int count = document_->pageCount();
     if (count <= 0) return;
     const int page = std::clamp(view_->pageNavigator()->currentPage() + delta, 0, count - 1);
     view_->pageNavigator()->jump(page, {}, 0);
     updatePageText();
+#else
+    (void)delta;
+#endif
 }
 
 bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
+#if TUK_PREVIEW_PDF
     if (event->type() == QEvent::Wheel && watched == view_->viewport()) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
@@ -375,6 +414,7 @@ bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
         paintPending_ = false;
         QMetaObject::invokeMethod(this, &PreviewPane::shown, Qt::QueuedConnection);
     }
+#endif
     return QDockWidget::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 // The "anteprima" pane: the letter of the document under the selected row or tree node, composed in memory
 // as a run composes it and shown with Qt PDF. Letters are composed on a worker thread from copies of the
 // document's rows; while one is being composed only the latest request waits, so the lists never wait.
+// A build without Qt PDF (TUK_PREVIEW_PDF 0: Windows) composes the letter and says that it cannot show it.
 
 #include "compose/single_document.h"
 #include "service/preview.h"

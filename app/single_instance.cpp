@@ -1,12 +1,18 @@
 #include "single_instance.h"
 
+#include "common/platform.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
 namespace tuk::ui {
 
 SingleInstance::SingleInstance(const QString& name) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // The system's runtime folder, else Qt's stand-in for it (Linux: a private folder under /tmp).
+    QString folder;
+    if (const std::filesystem::path runtime = platform::userRuntimeFolder(); !runtime.empty())
+        folder = QDir(runtime).absolutePath();
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
     fileName_ = QDir(folder).filePath(name + ".lock");
 }

@@ -1,5 +1,6 @@
 #pragma once
-// One running instance per user: a lock file in the user's runtime folder.
+// One running instance per user: a lock file in the user's runtime folder (Windows: the user's temporary
+// folder).
 
 #include <QLockFile>
 #include <memory>

@@ -29,6 +29,13 @@ std::string knownDesktopFolder();
 // The folder where programs keep the user's own settings: $XDG_CONFIG_HOME, else $HOME/.config (Linux);
 // the roaming application-data folder (Windows). Empty when the system cannot say.
 std::string userConfigFolder();
+// The user's folder for files that last as long as the session, such as locks: $XDG_RUNTIME_DIR (Linux),
+// the user's temporary folder (Windows). Empty when the system cannot say.
+std::filesystem::path userRuntimeFolder();
+
+// Shows a folder in the system's file manager without waiting for it; false when the system refuses or has
+// no such call (Linux: the desktop's opener is a program, xdg-open, that the window starts itself).
+bool openFolder(std::string_view cp1252Folder);
 
 int processId();
 

@@ -114,6 +114,15 @@ std::string userConfigFolder() {
     return {};
 }
 
+std::filesystem::path userRuntimeFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') return runtime;
+    return {};
+}
+
+bool openFolder(std::string_view) {
+    return false;
+}
+
 int processId() {
     return static_cast<int>(::getpid());
 }

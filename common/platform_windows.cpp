@@ -1,6 +1,7 @@
 #include "common/cp1252.h"
 #include "common/platform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <io.h>
@@ -95,6 +96,22 @@ std::string knownDesktopFolder() {
 
 std::string userConfigFolder() {
     return knownFolder(FOLDERID_RoamingAppData);
+}
+
+std::filesystem::path userRuntimeFolder() {
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    const DWORD n = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (n == 0 || n > buffer.size()) return {};
+    buffer.resize(n);
+    return std::filesystem::path(buffer);
+}
+
+bool openFolder(std::string_view folder) {
+    std::wstring name = wide(folder);
+    std::replace(name.begin(), name.end(), L'/', L'\\');
+    // Above 32: the shell has started the file manager on it.
+    const auto shown = ShellExecuteW(nullptr, L"open", name.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(shown) > 32;
 }
 
 int processId() {

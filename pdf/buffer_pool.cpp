@@ -1,5 +1,7 @@
 #include "pdf/buffer_pool.h"
 
+#include "common/thread_cache.h"
+
 #include <vector>
 
 namespace tuk::pdf {
@@ -9,8 +11,7 @@ constexpr size_t kKeptBuffers = 4;
 constexpr size_t kLargestKept = 4 << 20;
 
 std::vector<std::string>& pool() {
-    thread_local std::vector<std::string> buffers;
-    return buffers;
+    return perThread<std::vector<std::string>, struct BuffersSite>();
 }
 } // namespace
 

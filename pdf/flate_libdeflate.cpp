@@ -1,4 +1,5 @@
 // flateEncodeView on libdeflate.
+#include "common/thread_cache.h"
 #include "pdf/filters.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 constexpr std::array<int, 6> kLibraryLevel = {1, 3, 5, 6, 8, 9};
 
 libdeflate_compressor* compressorFor(int searchLevel) {
-    thread_local std::array<Compressor, kLibraryLevel.size()> cache;
+    auto& cache = perThread<std::array<Compressor, kLibraryLevel.size()>, struct CompressorsSite>();
     const size_t index = static_cast<size_t>(std::clamp(searchLevel, 0, 5));
     if (!cache[index]) {
         cache[index].reset(libdeflate_alloc_compressor(kLibraryLevel[index]));
@@ -35,7 +36,7 @@ libdeflate_compressor* compressorFor(int searchLevel) {
 std::string_view flateEncodeView(std::string_view data, int searchLevel) {
     libdeflate_compressor* c = compressorFor(searchLevel);
     // A fresh buffer would be allocated and cleared for every stream.
-    thread_local std::vector<char> scratch;
+    std::vector<char>& scratch = perThread<std::vector<char>, struct ScratchSite>();
     const size_t bound = libdeflate_zlib_compress_bound(c, data.size());
     if (scratch.size() < bound) scratch.resize(bound);
     const size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), scratch.data(), bound);

@@ -1,4 +1,5 @@
 // flateEncodeView on zlib, for builds without libdeflate: the same zlib format, other bytes.
+#include "common/thread_cache.h"
 #include "pdf/filters.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ constexpr std::array<int, 6> kLibraryLevel = {1, 3, 5, 6, 8, 9};
 
 std::string_view flateEncodeView(std::string_view data, int searchLevel) {
     const int level = kLibraryLevel[static_cast<size_t>(std::clamp(searchLevel, 0, 5))];
-    thread_local std::vector<char> scratch;
+    std::vector<char>& scratch = perThread<std::vector<char>, struct ScratchSite>();
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     if (scratch.size() < size) scratch.resize(size);
     const int rc =

@@ -3,6 +3,7 @@
 
 #include "common/cp1252.h"
 #include "common/text.h"
+#include "common/thread_cache.h"
 #include "pdf/filters.h"
 #include "pdf/pdf_text.h"
 #include "pdf/writer.h"
@@ -311,7 +312,7 @@ std::string pdfWRITER::metadataPacket() const {
         std::array<std::string, 6> properties;
         std::string head, middle, tail;
     };
-    thread_local Packet cached;
+    Packet& cached = perThread<Packet, struct PacketSite>();
     const std::array<std::string_view, 6> properties = {title_,    subject_,  author_,
                                                         producer_, keywords_, creator_};
     if (cached.head.empty() || !std::equal(properties.begin(), properties.end(), cached.properties.begin())) {

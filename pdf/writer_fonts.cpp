@@ -2,6 +2,7 @@
 
 #include "common/fs_name.h"
 #include "common/text.h"
+#include "common/thread_cache.h"
 #include "pdf/font_cache.h"
 #include "pdf/fonts/code_pages.h"
 #include "pdf/fonts/font_tables.h"
@@ -65,7 +66,7 @@ const std::string& widthsText(const std::array<int16_t, 256>& widths) {
         std::array<int16_t, 256> widths;
         std::string text;
     };
-    thread_local std::vector<Made> made;
+    std::vector<Made>& made = perThread<std::vector<Made>, struct WidthsTextsSite>();
     for (const Made& m : made)
         if (m.widths == widths) return m.text;
     constexpr size_t kKept = 64;
@@ -99,7 +100,7 @@ void pdfWRITER::LoadStdWidths(FontSlot& slot, std::string_view family, int style
 const pdfWRITER::StandardSlot& pdfWRITER::standardSlot(std::string_view FontFamily, int Style,
                                                        int Encoding) const {
     // The same in every document: a run's letters keep asking for the same few.
-    thread_local std::vector<StandardSlot> known;
+    std::vector<StandardSlot>& known = perThread<std::vector<StandardSlot>, struct KnownSlotsSite>();
     for (const StandardSlot& k : known)
         if (k.style == Style && k.encoding == Encoding && k.familyName == FontFamily) return k;
     constexpr size_t kKept = 64;

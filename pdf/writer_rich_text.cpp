@@ -2,6 +2,7 @@
 // justification, vertical placement, back-colour rectangles and the text that did not fit.
 
 #include "common/text.h"
+#include "common/thread_cache.h"
 #include "pdf/pdf_text.h"
 #include "pdf/writer.h"
 
@@ -333,8 +334,7 @@ std::string pdfWRITER::DrawTextRich(double X, double Y, double Width, double Hei
     ensureFont();
 
     // The layout's buffers are kept from box to box.
-    thread_local RichLayout layout;
-    RichLayout& box = layout; // one look-up of the thread's copy
+    RichLayout& box = perThread<RichLayout, struct RichLayoutSite>(); // one look-up of the thread's copy
     box.clear();
     const double W = Width != 0 ? Width : GetPageWidth(true) - X;
     const double H0 = Height != 0 ? Height : GetPageHeight(true) - Y;

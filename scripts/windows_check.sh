@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the Windows build under Wine: the core's tests, then a spool of every kind composed by
-# tuk-spoolbatch.exe, with accented spool, folder and recipient names. Usage: windows_check.sh BUILD_DIR
+# Runs the Windows build under Wine: the core's tests, the window's tests when the window was built, then a
+# spool of every kind composed by tuk-spoolbatch.exe, with accented spool, folder and recipient names.
+# Usage: windows_check.sh BUILD_DIR
 set -euo pipefail
 cd "$1"
 wine=$(command -v wine64 || true)
@@ -31,6 +32,55 @@ for t in test_common test_config test_pdf_flate test_pdf_fonts test_spool test_s
     printf 'windows: %-15s %s %s (%.1f s)\n' "$t" "$result" "$(grep -E '^\[==========\]' "$t.log" | tail -n 1 |
         sed 's/\[==========\] //')" "$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN {print b - a}')"
 done
+
+# The window: one exe that needs no DLL beside it (only the system's), and its Qt Test cases on the minimal
+# platform with the system's fonts (the offscreen platform of this Qt finds no fonts). Not run: the preview
+# pane's cases (Qt PDF, not built for Windows) and these:
+# - theDesktopsOpenerTellsWhenItFails: a shell script stands in for xdg-open; Windows opens folders itself.
+# - fileDialogsShowNameSizeTypeAndDate: the minimal platform's screen is 240x320 pixels, smaller than the
+#   dialog's least size.
+# - headerClickSortsDescendingThenAscending: the Windows style draws the sort arrow above the caption, so the
+#   sorted column needs no more room.
+declare -A skip_window=(
+    [test_app_main_window]="theDesktopsOpenerTellsWhenItFails fileDialogsShowNameSizeTypeAndDate"
+    [test_app_lists]="headerClickSortsDescendingThenAscending"
+)
+if [[ -f "$bin/tuk-spoolmanager.exe" ]]; then
+    objdump=$(command -v x86_64-w64-mingw32-objdump || true)
+    if [[ -n "$objdump" ]]; then
+        dlls=$("$objdump" -p "$bin/tuk-spoolmanager.exe" | sed -n 's/^\s*DLL Name: //p' | tr -d '\r' | sort -fu)
+        foreign=$(grep -iE '^(qt[0-9]|lib|zlib)' <<<"$dlls" || true) # Qt's, the compiler's runtime, zlib
+        if [[ -n "$foreign" ]]; then
+            echo "windows: tuk-spoolmanager.exe needs DLLs beside it: $(tr '\n' ' ' <<<"$foreign")"
+            failed=1
+        else
+            printf 'windows: tuk-spoolmanager.exe %d MB, system DLLs only\n' \
+                "$(($(stat -c %s "$bin/tuk-spoolmanager.exe") / 1048576))"
+        fi
+    fi
+    for exe in "$bin"/test_app_*.exe; do
+        t=$(basename "$exe" .exe)
+        functions=()
+        if [[ -n "${skip_window[$t]:-}" ]]; then
+            mapfile -t functions < <("$wine" "$exe" -functions | tr -d '\r' | sed 's/()$//' |
+                grep -vxF -f <(tr ' ' '\n' <<<"${skip_window[$t]}"))
+        fi
+        t0=$(date +%s.%N)
+        # The platform as an argument: Wine does not pass QT_* variables on. Qt Test's own output file: its
+        # standard output does not reach a pipe under Wine.
+        if "$wine" "$exe" -platform minimal:enable_fonts -o "$t.log,txt" "${functions[@]}" >"$t.out" 2>&1; then
+            result=passed
+        else
+            result=FAILED
+            failed=1
+            grep -A 1 -E '^(FAIL!|QFATAL)' "$t.log" || tail -n 20 "$t.log" "$t.out"
+        fi
+        printf 'windows: %-24s %s %s (%.1f s)\n' "$t" "$result" "$(grep -E '^Totals:' "$t.log" | tr -d '\r' |
+            sed 's/^Totals: //')" "$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN {print b - a}')"
+    done
+else
+    echo "windows: no tuk-spoolmanager.exe in this build (no Qt for MinGW): the window is not checked"
+fi
 
 rm -rf check
 mkdir -p check/spool

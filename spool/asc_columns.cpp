@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/text.h"
+#include "common/thread_cache.h"
 #include "spool/cuts.h"
 #include "spool/needle_set.h"
 
@@ -102,7 +103,8 @@ bool doCOL1(std::string& out, std::string_view line) {
     // already there. Neither step can make or break the texts of the next.
     const std::string_view t = cuts::trim(line);
     // Both steps only drop or shorten, so each result fits in the size of its input.
-    thread_local std::string points, fields;
+    std::string& points = perThread<std::string, struct PointsSite>();
+    std::string& fields = perThread<std::string, struct FieldsSite>();
     points.resize(t.size());
     char* to = points.data();
     for (size_t i = 0; i < t.size(); ++i)
@@ -272,7 +274,7 @@ void doCOL2(std::string& out, std::string_view line, size_t labelIndex) {
     std::string_view label =
         labelIndex < std::size(kMovementLabels) ? kMovementLabels[labelIndex].text : std::string_view{};
     std::string_view rest = cuts::trim(cuts::mid(t, label.size()));
-    thread_local std::string columns;
+    std::string& columns = perThread<std::string, struct ColumnsSite>();
     Breaks breaks;
     if (rest.substr(0, 2) != "@?") {
         columns.assign(kPara);
@@ -289,7 +291,7 @@ void doCOL2(std::string& out, std::string_view line, size_t labelIndex) {
     const std::string_view first = breaks.piece(columns, 0);
     for (size_t f = 1; f < field.size() && f < count; ++f)
         field[f] = breaks.piece(columns, f);
-    thread_local std::string firstWithZeros;
+    std::string& firstWithZeros = perThread<std::string, struct FirstWithZerosSite>();
     if (count == 3 || count == 4) {
         firstWithZeros = "00";
         firstWithZeros += first;
@@ -336,7 +338,7 @@ void doBOL3(std::string& out, std::string_view line) {
     // "@?" becomes "§" and "DI E" becomes "DI €" in one pass: neither can make or break the other.
     const std::string_view t = cuts::mid(cuts::trim(line), 4);
     // Neither replacement is longer than what it replaces ("DI €" is four bytes too).
-    thread_local std::string marked;
+    std::string& marked = perThread<std::string, struct MarkedSite>();
     marked.resize(t.size());
     char* to = marked.data();
     for (size_t i = 0; i < t.size();) {
@@ -396,7 +398,7 @@ std::string doBOL2(std::string_view line) {
 
 void doBOL2(std::string& out, std::string_view line) {
     const FirstFields f = firstFields(cuts::mid(cuts::trim(line), 4));
-    thread_local std::string joined;
+    std::string& joined = perThread<std::string, struct JoinedSite>();
     joined.assign("@?XX");
     joined += f.first;
     joined += "@?XX";

@@ -44,7 +44,7 @@ private slots:
             QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d ").match(line).hasMatch(), qPrintable(line));
             texts << line.mid(9);
         }
-        const QString folder = QDir(f.programFolder).absolutePath() + "/";
+        const QString folder = QDir::toNativeSeparators(QDir(f.programFolder).absolutePath() + "/");
         QCOMPARE(texts,
                  QStringList({"Esecuzione delle procedure di avvio",
                               "Inizializzo il file [" + folder + "Tuk_SpoolManager_BRIX.ini]",
@@ -258,10 +258,10 @@ private slots:
         QLabel* panel1 = w.statusPanels()->panel(1);
         QTest::mouseClick(panel1, Qt::LeftButton);
         QCOMPARE(w.context().endSHOW, std::string("*19*"));
-        QCOMPARE(w.farewellFiles().picture,
-                 QDir(f.programFolder).absolutePath() + "/__img/Tuk_SpoolManager_BRIX_End.jpg");
-        QCOMPARE(w.farewellFiles().sound,
-                 QDir(f.programFolder).absolutePath() + "/__img/Tuk_SpoolManager_BRIX_End.wav");
+        QCOMPARE(w.farewellFiles().picture, QDir::toNativeSeparators(QDir(f.programFolder).absolutePath() +
+                                                                     "/__img/Tuk_SpoolManager_BRIX_End.jpg"));
+        QCOMPARE(w.farewellFiles().sound, QDir::toNativeSeparators(QDir(f.programFolder).absolutePath() +
+                                                                   "/__img/Tuk_SpoolManager_BRIX_End.wav"));
         QTest::mouseClick(panel1, Qt::LeftButton);
         QCOMPARE(w.context().endSHOW, std::string("0"));
         QVERIFY(w.farewellFiles().sound.endsWith("pippo"));

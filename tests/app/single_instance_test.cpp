@@ -5,6 +5,24 @@
 
 using tuk::ui::SingleInstance;
 
+namespace {
+// The variable that names the user's runtime folder: Windows takes its temporary folder.
+#ifdef Q_OS_WIN
+constexpr const char* kRuntime = "TMP";
+#else
+constexpr const char* kRuntime = "XDG_RUNTIME_DIR";
+#endif
+
+// The machine's name as QLockFile writes it into a lock.
+QByteArray lockHostName() {
+#ifdef Q_OS_WIN
+    return qgetenv("COMPUTERNAME");
+#else
+    return QSysInfo::machineHostName().toUtf8();
+#endif
+}
+} // namespace
+
 class SingleInstanceTest : public QObject {
     Q_OBJECT
 
@@ -12,22 +30,22 @@ class SingleInstanceTest : public QObject {
     bool hadRuntime_ = false;
 
 private slots:
-    // Each test points XDG_RUNTIME_DIR at a folder of its own; the value the program had comes back.
+    // Each test points the runtime folder at a folder of its own; the value the program had comes back.
     void initTestCase() {
-        hadRuntime_ = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-        savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        hadRuntime_ = qEnvironmentVariableIsSet(kRuntime);
+        savedRuntime_ = qgetenv(kRuntime);
     }
     void cleanup() {
         if (hadRuntime_)
-            qputenv("XDG_RUNTIME_DIR", savedRuntime_);
+            qputenv(kRuntime, savedRuntime_);
         else
-            qunsetenv("XDG_RUNTIME_DIR");
+            qunsetenv(kRuntime);
     }
-    void cleanupTestCase() { QCOMPARE(qgetenv("XDG_RUNTIME_DIR"), savedRuntime_); }
+    void cleanupTestCase() { QCOMPARE(qgetenv(kRuntime), savedRuntime_); }
 
     void secondInstanceIsRefused() {
         QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        qputenv(kRuntime, runtime.path().toUtf8());
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         SingleInstance first("tuk-test"), second("tuk-test");
         QVERIFY(first.lockFileName().startsWith(runtime.path()));
@@ -39,12 +57,12 @@ private slots:
 
     void lockOfADeadProcessIsTakenOver() {
         QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        qputenv(kRuntime, runtime.path().toUtf8());
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         SingleInstance probe("tuk-stale");
         QFile stale(probe.lockFileName());
         QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.write("999999\ntuk-spoolmanager\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        stale.write("999999\ntuk-spoolmanager\n" + lockHostName() + "\n");
         stale.close();
         QVERIFY(probe.acquire());
     }

@@ -34,11 +34,12 @@ struct WindowFixture {
         programFolder = home.filePath("program");
         QDir().mkpath(programFolder);
         copyFolder(TUK_DATA_DIR, programFolder);
-        // No desktop folder: composers ask for their output folder.
         qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DESKTOP_DIR", home.filePath("no-desktop").toUtf8());
         if (prepare) prepare(programFolder);
-        window = std::make_unique<ui::MainWindow>(programFolder, commandLine);
+        window = std::make_unique<ui::MainWindow>(QDir::toNativeSeparators(programFolder), commandLine);
+        // No desktop folder: composers ask for their output folder.
+        window->context().desktopFolder =
+            utf8ToCp1252(QDir::toNativeSeparators(home.filePath("no-desktop")).toStdString());
         window->setScriptedOperator(&op);
         window->setExitAction([this](int code) { exitCode = code; });
         window->setFarewellPause(10);
@@ -46,7 +47,8 @@ struct WindowFixture {
 
     bool start() { return window->startup(); }
 
-    // A generated spool file of the layout in the temporary folder; returns its full name.
+    // A generated spool file of the layout in the temporary folder; returns its full name as the file dialog
+    // gives it (native separators).
     std::string spool(spoolgen::Layout layout, const char* name, int documents, uint64_t seed = 7) {
         spoolgen::Options options;
         options.documents = documents;
@@ -54,7 +56,7 @@ struct WindowFixture {
         const std::string bytes = spoolgen::generate(layout, options);
         const QString file = home.filePath(name);
         std::ofstream(file.toStdString(), std::ios::binary) << bytes;
-        return utf8ToCp1252(file.toStdString());
+        return utf8ToCp1252(QDir::toNativeSeparators(file).toStdString());
     }
 
     QString logText() const {
