@@ -42,13 +42,6 @@ void WorkerPool::work() {
 }
 
 int resolveJobs(int jobs) {
-#ifdef __MINGW32__
-    // The mingw-w64 build faults under Wine when letters are drawn on worker threads (the letters are all
-    // written, the process then dies; the cause is not found yet): there every letter is drawn on the calling
-    // thread.
-    (void)jobs;
-    return 1;
-#endif
     if (jobs > 0) return jobs;
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 0 ? static_cast<int>(cores) : 1;
