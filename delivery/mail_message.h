@@ -23,6 +23,9 @@ struct MailMessage {
 };
 // Texts above are core texts (Windows-1252).
 
+// RFC 4648 base64 with padding.
+std::string base64(std::string_view bytes);
+
 // "Thu, 05 Mar 2026 14:25:01 +0100".
 std::string mailDate(const DateTime& local, int utcOffsetMinutes);
 

@@ -2,6 +2,7 @@
 // the middle and a resume, after a refused login or an untrusted server; no password in what is written.
 #include "common/cp1252.h"
 #include "common/fs_name.h"
+#include "delivery/mail_message.h"
 #include "delivery/smtp_mailer.h"
 #include "send_fixture.h"
 #include "support/mail_server.h"
@@ -18,21 +19,6 @@ using test::MailServerOptions;
 
 constexpr const char* kUser = "crediti@brix.test";
 constexpr const char* kPassword = "Pw-segreta-7731";
-
-std::string base64(std::string_view bytes) {
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
-        out += digits[(v >> 18) & 63];
-        out += digits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[v & 63] : '=';
-    }
-    return out;
-}
 
 // A mailer that dies like a killed process after handing over its n-th message.
 class KilledAfter final : public Mailer {
