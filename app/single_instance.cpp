@@ -2,7 +2,10 @@
 
 #include "common/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace tuk::ui {
@@ -17,14 +20,34 @@ SingleInstance::SingleInstance(const QString& name) {
     fileName_ = QDir(folder).filePath(name + ".lock");
 }
 
+namespace {
+// The locks this process holds: a lock naming this process's number and not among them was left by a dead
+// process that had the same number (Wine gives the first process of a session the same number every time).
+QMutex heldLock;
+QSet<QString> held;
+} // namespace
+
 bool SingleInstance::acquire() {
     lock_ = std::make_unique<QLockFile>(fileName_);
     lock_->setStaleLockTime(0); // a lock left by a dead process is taken over
-    return lock_->tryLock(0);
+    bool taken = lock_->tryLock(0);
+    QMutexLocker guard(&heldLock);
+    if (!taken && !held.contains(fileName_)) {
+        qint64 pid = 0;
+        QString host, application;
+        if (lock_->getLockInfo(&pid, &host, &application) && pid == QCoreApplication::applicationPid() &&
+            lock_->removeStaleLockFile())
+            taken = lock_->tryLock(0);
+    }
+    if (taken) held.insert(fileName_);
+    return taken;
 }
 
 void SingleInstance::release() {
-    if (lock_) lock_->unlock();
+    if (!lock_) return;
+    lock_->unlock();
+    QMutexLocker guard(&heldLock);
+    held.remove(fileName_);
 }
 
 } // namespace tuk::ui

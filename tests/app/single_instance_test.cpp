@@ -66,6 +66,24 @@ private slots:
         stale.close();
         QVERIFY(probe.acquire());
     }
+
+    // A killed instance's lock naming the number this process now has (Wine reuses process numbers).
+    void lockOfADeadProcessWithOurNumberIsTakenOver() {
+        QTemporaryDir runtime;
+        qputenv(kRuntime, runtime.path().toUtf8());
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SingleInstance probe("tuk-reused");
+        QFile stale(probe.lockFileName());
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                    QCoreApplication::applicationName().toUtf8() + "\n" + lockHostName() + "\n");
+        stale.close();
+        QVERIFY(probe.acquire());
+        // Taken over, it is held: another instance is refused.
+        SingleInstance other("tuk-reused");
+        QVERIFY(!other.acquire());
+        probe.release();
+    }
 };
 
 QTEST_MAIN(SingleInstanceTest)
