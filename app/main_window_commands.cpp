@@ -324,7 +324,7 @@ void MainWindow::afterLoad(bool showTree) {
 LoadResult MainWindow::loadOffThread(const LoadRequest& request) {
     // The new kind and caption from the load's start, as the lists let go of the model before the worker
     // refills it; they show it again once it is whole.
-    const int mode = kindRow(request.newNotice ? SpoolKind::PR : request.kind).mode;
+    const int mode = loadMode(request);
     const std::string file = request.newNotice ? std::string("nuovo") : soloFILE(request.file);
     setWindowTitle(qs(loadCaption(*ctx_, request)));
     appMODE_NOTIFICA(mode, &file);

@@ -46,7 +46,7 @@ void beginLoad(Context& ctx, Model& model, const LoadRequest& request, LoadResul
     model.clearTree();
     ctx.lblSrcPATH.clear();
     ctx.lblSrcFILE.clear();
-    result.mode = request.newNotice ? kindRow(SpoolKind::PR).mode : kindRow(request.kind).mode;
+    result.mode = loadMode(request);
     result.caption = loadCaption(ctx, request);
 }
 
@@ -79,6 +79,10 @@ std::string loadCaption(const Context& ctx, const LoadRequest& request) {
     if (request.newNotice) return ctx.baseCaption() + " [nuovo]";
     if (kindRow(request.kind).showsTree) return ctx.baseCaption();
     return ctx.baseCaption() + " [" + soloFILE(request.file) + "]";
+}
+
+int loadMode(const LoadRequest& request) {
+    return kindRow(request.newNotice ? SpoolKind::PR : request.kind).mode;
 }
 
 LoadResult load(Context& ctx, Model& model, const LoadRequest& request) {

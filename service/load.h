@@ -58,6 +58,8 @@ LoadResult load(Context& ctx, Model& model, const LoadRequest& request);
 // The window's caption while and after `request` loads: the version, and the file's name except for the
 // DIFFIDE tree.
 std::string loadCaption(const Context& ctx, const LoadRequest& request);
+// The `appMODE` of the kind `request` loads (the new notice: PREAVVISI).
+int loadMode(const LoadRequest& request);
 
 // The DIFFIDE layout texts the reader needs, from the settings (their defaults when not defined).
 DiffideTexts diffideTexts(const Context& ctx);
