@@ -7,8 +7,10 @@
 #include "icons.h"
 #include "list_views.h"
 #include "notice_panel.h"
+#include "password_store.h"
 #include "preview_pane.h"
 #include "qt_text.h"
+#include "register_model.h"
 #include "search_panel.h"
 #include "status_bar.h"
 #include "tab_strip.h"
@@ -63,6 +65,7 @@ MainWindow::MainWindow(const QString& appPath, const QString& commandLine, QWidg
     setFont(base);
     exitAction_ = [](int code) { QCoreApplication::exit(code); };
     guiThread_ = std::this_thread::get_id();
+    passwords_ = std::make_unique<PasswordStore>(true);
 
     client_ = new ClientArea(this);
     client_->setObjectName("rMAIN_client");
@@ -71,8 +74,10 @@ MainWindow::MainWindow(const QString& appPath, const QString& commandLine, QWidg
     buildMenus();
     buildToolbar();
     buildViews();
+    buildDeliveryView();
     buildPanels();
     wireCommands();
+    wireDelivery();
     wireLists();
     new PreviewPane(this);
     client_->installEventFilter(this);
@@ -146,6 +151,13 @@ void MainWindow::buildMenus() {
         if (p == "pr") {
             addItem(m, {"", ""});
             addItem(m, {fresh.c_str(), "&nuovo"});
+        }
+        if (p == "da" || p == "ne" || p == "pr") { // the kinds whose letters go by PEC or e-mail
+            const std::string send = p + "SEND", receipts = p + "RECEIPTS", paper = p + "PAPER";
+            addItem(m, {"", ""});
+            addItem(m, {send.c_str(), "&invia"});
+            addItem(m, {receipts.c_str(), "ric&evute"});
+            addItem(m, {paper.c_str(), "stam&pa carta"});
         }
     }
     QMenu* info = bar->addMenu("&?");

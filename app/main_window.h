@@ -6,6 +6,8 @@
 #include "common/operator.h"
 #include "config/context.h"
 #include "config/work_paths.h"
+#include "delivery/address_book.h"
+#include "delivery/register.h"
 #include "service/kinds.h"
 #include "service/load.h"
 #include "spool/list_ops.h"
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSortFilterProxyModel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -27,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,9 +46,14 @@ class SearchPanel;
 class CellEditor;
 class ListViews;
 class ClientArea;
+class PasswordStore;
+class RegisterModel;
 
 // The current kinds, in the order of the menus and the toolbar.
 inline constexpr int kKinds = kCurrentKinds;
+
+// The tab of the delivery register, "recapiti".
+inline constexpr int kRecipientsTab = 3;
 
 // Said by the date picker's tool tip and after status panel 1 while the documents' date is not today.
 inline constexpr const char* kDateNotTodayNote = "data dei documenti diversa da oggi";
@@ -155,6 +164,10 @@ public:
     bool backgroundRed() const { return red_ || alarm_; }
     MyProgressBar* pBAR() const { return pBAR_; }
     QString userLabel() const;
+    // The "recapiti" tab: the delivery register of the kind last sent, planned or opened.
+    QTreeView* sendList() const { return lvwSEND_; }
+    RegisterModel* registerModel() const { return sendModel_; }
+    PasswordStore& passwords() { return *passwords_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -222,6 +235,26 @@ private:
     void tabChanged(int index);
     void dateChanged();
     void setBackgroundRed(bool red);
+    // Delivery (main_window_delivery.cpp).
+    void buildDeliveryView();
+    void wireDelivery();
+    // After a run of a kind that sends: its register planned from the address book, shown, not written.
+    void afterRunForDelivery(const KindRow& kind, const RunResult& run);
+    // The address book, its notes and skipped lines in the activity log; nothing (after saying why) when
+    // the file cannot be used.
+    std::optional<AddressBook> deliveryBook();
+    void keepRegister(const KindRow& kind, Register reg);
+    void showRegister(const std::string& kindCode);
+    // The kind's register as its file now holds it (or as planned, before it is written); with `choose`,
+    // one the operator picks when the session has none. Null when there is none or it cannot be read.
+    Register* kindRegister(const KindRow& kind, bool choose);
+    std::vector<size_t> selectedRegisterRows() const;
+    // The password of a mail account: from this session or the credential store, else asked.
+    std::optional<std::string> mailPassword(const QString& account, const std::string& prompt);
+    void sendKind(const KindRow& kind);
+    void receiptsKind(const KindRow& kind);
+    void paperKind(const KindRow& kind);
+    void resendSelected();
     void initFONTSIZE();
     void initCustomFONTS();
     bool caricaFONT(const QString& face, int pointSize, QWidget* control);
@@ -279,6 +312,14 @@ private:
     CellEditor* picTEXT_ = nullptr;
     ListViews* views_ = nullptr;
     int fontId_ = -1; // the registered screen font
+
+    QTreeView* lvwSEND_ = nullptr;
+    RegisterModel* sendModel_ = nullptr;
+    QSortFilterProxyModel* sendProxy_ = nullptr;
+    QAction* resendAction_ = nullptr;
+    std::map<std::string, Register> registers_; // per kind code ("DI"): its register this session
+    std::string shownRegister_;                 // the kind code of the register on "recapiti"
+    std::unique_ptr<PasswordStore> passwords_;
 
     // Editor state between the press, the double-click and the confirmation.
     int editRow_ = -1, editX_ = 0, editingRow_ = -1;

@@ -94,6 +94,7 @@ void MainWindow::tabChanged(int index) {
         lvw->hide();
         lstMON_->hide();
         picINI_->hide();
+        lvwSEND_->hide();
         if (showsTree()) {
             lst->hide();
             tvw->show();
@@ -108,6 +109,7 @@ void MainWindow::tabChanged(int index) {
         lst->hide();
         lstMON_->hide();
         picINI_->hide();
+        lvwSEND_->hide();
         lvw->show();
         lvw->raise();
         break;
@@ -115,8 +117,18 @@ void MainWindow::tabChanged(int index) {
         lst->hide();
         lvw->hide();
         picINI_->hide();
+        lvwSEND_->hide();
         lstMON_->show();
         lstMON_->raise();
+        break;
+    case kRecipientsTab:
+        lst->hide();
+        tvw->hide();
+        lvw->hide();
+        picINI_->hide();
+        lstMON_->hide();
+        lvwSEND_->show();
+        lvwSEND_->raise();
         break;
     default:
         break;
@@ -131,6 +143,8 @@ void MainWindow::focusList() {
         view = views_->tvwSRC()->isVisible() ? views_->tvwSRC() : views_->lstSRC();
     else if (tGEN_->currentIndex() == 1)
         view = views_->lvwDATA();
+    else if (tGEN_->currentIndex() == kRecipientsTab)
+        view = lvwSEND_;
     if (view->isVisible()) view->setFocus(Qt::OtherFocusReason);
 }
 
@@ -343,6 +357,7 @@ void MainWindow::compose(SpoolKind kind, bool autoDIR) {
         *ctx_, kind, autoDIR, [this](const std::string& start) { return selOutFOLDER(*ctx_, *this, start); });
     RunResult result;
     offThread([&] { result = tuk::compose(*ctx_, model_, {kind, folder}); });
+    onGui([&] { afterRunForDelivery(kindRow(kind), result); });
     if (result.outcome == RunOutcome::Ended) endApplication();
     if (result.openFolder) openFolder(result.folder);
 }

@@ -139,7 +139,7 @@ void MainWindow::layoutWindow() {
     const QRect inner = tGEN_->clientRect().adjusted(m, m, -m, -m);
     if (inner.width() > 0 && inner.height() > 0) {
         for (QWidget* view : std::initializer_list<QWidget*>{views_->lstSRC(), views_->tvwSRC(),
-                                                             views_->lvwDATA(), lstMON_, picINI_})
+                                                             views_->lvwDATA(), lstMON_, lvwSEND_, picINI_})
             view->setGeometry(inner);
         txtINI_->setGeometry(picINI_->rect());
     }
@@ -224,8 +224,8 @@ void MainWindow::shutdown() {
     shuttingDown_ = true;
     const Farewell files = farewellFiles();
 
-    for (QWidget* w : std::initializer_list<QWidget*>{tGEN_, picINI_, views_->lvwDATA(), lstMON_, lstMETA_,
-                                                      views_->lstSRC(), views_->tvwSRC()}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{tGEN_, picINI_, views_->lvwDATA(), lstMON_, lvwSEND_,
+                                                      lstMETA_, views_->lstSRC(), views_->tvwSRC()}) {
         w->hide();
         QCoreApplication::processEvents();
     }

@@ -14,6 +14,7 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)) {
     bar_->addTab("dati");
     bar_->addTab("anagrafiche csv");
     bar_->addTab(QString::fromUtf8("log attività"));
+    bar_->addTab("recapiti");
     bar_->installEventFilter(this);
     connect(bar_, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0) emit tabClicked(index);

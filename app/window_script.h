@@ -5,6 +5,7 @@
 #include "common/operator.h"
 #include "config/work_paths.h"
 
+#include <optional>
 #include <string>
 
 namespace tuk::ui {
@@ -18,6 +19,8 @@ public:
     // A run is under way: called on the window's thread, while the run waits, at most every 80 ms as the run
     // asks whether to stop; the operator's clicks during a run happen here.
     virtual void duringRun() {}
+    // The window asks for a password; nothing: the operator cancelled.
+    virtual std::optional<std::string> password(const std::string& /*prompt*/) { return std::nullopt; }
 };
 
 } // namespace tuk::ui

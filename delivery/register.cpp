@@ -90,20 +90,26 @@ std::string registerFileFor(const RunResult& run) {
     return run.csvFile.substr(0, run.csvFile.size() - 4) + "_invii.csv";
 }
 
+void routeRows(Register& reg, const AddressBook& book) {
+    for (RegisterRow& row : reg.rows) {
+        const Route route = book.route(row.code);
+        row.channel = route.channel;
+        row.address = route.address;
+        row.state = route.channel == Channel::Paper ? DeliveryState::Paper : DeliveryState::ToSend;
+    }
+}
+
 Register planDelivery(const RunResult& run, const AddressBook& book) {
     Register reg;
     reg.file = registerFileFor(run);
     for (const LetterEntry& letter : run.letters) {
-        const Route route = book.route(letter.code);
         RegisterRow row;
         row.file = soloFILE(letter.file);
         row.code = letter.code;
         row.name = letter.name;
-        row.channel = route.channel;
-        row.address = route.address;
-        row.state = route.channel == Channel::Paper ? DeliveryState::Paper : DeliveryState::ToSend;
         reg.rows.push_back(std::move(row));
     }
+    routeRows(reg, book);
     return reg;
 }
 

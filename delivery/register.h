@@ -63,6 +63,10 @@ std::string registerFileFor(const RunResult& run);
 // e-mail, "carta" for paper. Nothing is written.
 Register planDelivery(const RunResult& run, const AddressBook& book);
 
+// The channel, address and state of every row taken again from the book, as a plan not yet written has them:
+// the book may have changed since the plan was made.
+void routeRows(Register& reg, const AddressBook& book);
+
 // Sets a row's state, the time of the change and its detail.
 void setState(RegisterRow& row, DeliveryState state, const DateTime& now, std::string_view detail = {});
 

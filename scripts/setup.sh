@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-pdf-dev qt6-translations-l10n libgl-dev
+    qt6-base-dev qt6-multimedia-dev qt6-pdf-dev qt6-translations-l10n libgl-dev qtkeychain-qt6-dev
     libdeflate-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qpdf poppler-utils mupdf-tools libxml2-utils

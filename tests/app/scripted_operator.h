@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     int openCalls = 0;
     std::function<void()> onOpen;      // runs inside the open dialog, as a drained event would
     std::function<void()> duringRunDo; // runs whenever a run lets the operator act, as the clicks would
+    // Answers a password prompt; unset or nothing: cancelled.
+    std::function<std::optional<std::string>(const std::string& prompt)> passwordPrompt;
     bool ended = false;
 
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override {
@@ -54,6 +57,9 @@ public:
     }
     void duringRun() override {
         if (duringRunDo) duringRunDo();
+    }
+    std::optional<std::string> password(const std::string& prompt) override {
+        return passwordPrompt ? passwordPrompt(prompt) : std::nullopt;
     }
     void folderOpened(const std::string& folder) override { openedFolders.push_back(folder); }
     void applicationEnded() override { ended = true; }

@@ -280,6 +280,13 @@ TEST(DeliveryRegister, ThePlanGivesEachLetterItsChannelFromTheBook) {
 
     ASSERT_TRUE(writeRegister(reg));
     EXPECT_EQ(readRegister(reg.file).reg.rows, expected);
+
+    // A plan made with a book that lacked the codes takes the mended book's routes.
+    Register early = planDelivery(run, AddressBook{});
+    for (const RegisterRow& row : early.rows)
+        EXPECT_EQ(row.state, DeliveryState::Paper) << row.file;
+    routeRows(early, book);
+    EXPECT_EQ(early.rows, expected);
 }
 
 TEST(DeliveryRegister, TheRegisterSitsBesideTheRunsCsv) {

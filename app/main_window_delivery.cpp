@@ -1,0 +1,286 @@
+// Delivery of the per-document letters from the window: the "recapiti" tab with the register of a run, and
+// the commands "invia", "ricevute" and "stampa carta" of DIFFIDE, NEGOZIAZIONI and PREAVVISI.
+
+#include "common/fs_name.h"
+#include "common/text.h"
+#include "config/file_helpers.h"
+#include "delivery/address_book.h"
+#include "delivery/pacing.h"
+#include "delivery/send_run.h"
+#include "delivery/smtp_settings.h"
+#include "main_window.h"
+#include "password_store.h"
+#include "qt_text.h"
+#include "register_model.h"
+#include "tab_strip.h"
+#ifdef TUK_HAVE_SMTP
+#include "delivery/smtp_mailer.h"
+#endif
+
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSortFilterProxyModel>
+#include <filesystem>
+
+namespace tuk::ui {
+
+namespace {
+
+bool sendsLetters(const KindRow& kind) {
+    return !registerKind(std::string(kind.code) + "_").empty();
+}
+
+QString smtpAccount(const SmtpSettings& s) {
+    return "smtp " + qs(s.user) + "@" + qs(s.url);
+}
+
+size_t lettersToSend(const Register& reg) {
+    return static_cast<size_t>(std::count_if(reg.rows.begin(), reg.rows.end(), toSend));
+}
+
+} // namespace
+
+void MainWindow::buildDeliveryView() {
+    sendModel_ = new RegisterModel(this);
+    sendProxy_ = new QSortFilterProxyModel(this);
+    sendProxy_->setSourceModel(sendModel_);
+    sendProxy_->setSortRole(RegisterModel::kSortRole);
+    sendProxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
+    lvwSEND_ = new QTreeView(tGEN_);
+    lvwSEND_->setObjectName("lvwSEND");
+    lvwSEND_->setRootIsDecorated(false);
+    lvwSEND_->setUniformRowHeights(true);
+    lvwSEND_->setAlternatingRowColors(false);
+    lvwSEND_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvwSEND_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvwSEND_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwSEND_->setModel(sendProxy_);
+    lvwSEND_->setSortingEnabled(true);
+    lvwSEND_->sortByColumn(-1, Qt::AscendingOrder); // the register's own order until a header is clicked
+    lvwSEND_->setContextMenuPolicy(Qt::CustomContextMenu);
+    lvwSEND_->hide();
+    resendAction_ = new QAction(QString::fromUtf8("invia di &nuovo"), this);
+    resendAction_->setObjectName("sendAGAIN");
+    connect(resendAction_, &QAction::triggered, this, &MainWindow::resendSelected);
+    connect(lvwSEND_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(resendAction_);
+        resendAction_->setEnabled(!selectedRegisterRows().empty());
+        menu.exec(lvwSEND_->viewport()->mapToGlobal(at));
+    });
+}
+
+void MainWindow::wireDelivery() {
+    for (const KindRow& kind : kindRows().first(kKinds)) {
+        if (!sendsLetters(kind)) continue;
+        const std::string p = kind.commandPrefix;
+        const KindRow* k = &kind;
+        connect(action((p + "SEND").c_str()), &QAction::triggered, this, [this, k] { sendKind(*k); });
+        connect(action((p + "RECEIPTS").c_str()), &QAction::triggered, this, [this, k] { receiptsKind(*k); });
+        connect(action((p + "PAPER").c_str()), &QAction::triggered, this, [this, k] { paperKind(*k); });
+        action((p + "SEND").c_str())->setEnabled(false);
+    }
+}
+
+std::vector<size_t> MainWindow::selectedRegisterRows() const {
+    std::vector<size_t> rows;
+    for (const QModelIndex& index : lvwSEND_->selectionModel()->selectedRows())
+        rows.push_back(static_cast<size_t>(sendProxy_->mapToSource(index).row()));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::optional<AddressBook> MainWindow::deliveryBook() {
+    AddressBookRead book = readAddressBook(addressBookFile(*ctx_));
+    for (const BookLine& line : book.notes)
+        ctx_->logWRITE("    pdfINVIO rubrica: " + line.text());
+    for (const BookLine& line : book.badLines)
+        ctx_->logWRITE("    pdfINVIO rubrica, riga scartata: " + line.text());
+    if (book.ok) return std::move(book.book);
+    ctx_->logWRITE("    pdfINVIO rubrica non usabile: " + book.error);
+    message(book.error, "Rubrica", Icon::Error, Buttons::Ok);
+    return std::nullopt;
+}
+
+void MainWindow::afterRunForDelivery(const KindRow& kind, const RunResult& run) {
+    if (!sendsLetters(kind) || run.letters.empty() || registerFileFor(run).empty()) return;
+    const std::optional<AddressBook> book = deliveryBook();
+    keepRegister(kind, planDelivery(run, book ? *book : AddressBook{}));
+}
+
+void MainWindow::keepRegister(const KindRow& kind, Register reg) {
+    registers_[kind.code] = std::move(reg);
+    showRegister(kind.code);
+    action((std::string(kind.commandPrefix) + "SEND").c_str())->setEnabled(true);
+}
+
+void MainWindow::showRegister(const std::string& kindCode) {
+    shownRegister_ = kindCode;
+    const auto it = registers_.find(kindCode);
+    sendModel_->show(it == registers_.end() ? Register{} : it->second);
+    for (int c = 0; c < RegisterModel::kColumns; ++c)
+        lvwSEND_->resizeColumnToContents(c);
+}
+
+Register* MainWindow::kindRegister(const KindRow& kind, bool choose) {
+    if (const auto it = registers_.find(kind.code); it != registers_.end()) {
+        if (!fileESISTE(it->second.file)) return &it->second; // planned, not written yet
+        const RegisterRead read = readRegister(it->second.file);
+        if (read.status == RegisterStatus::Read) {
+            it->second = read.reg;
+            return &it->second;
+        }
+        message(W("Il registro degli invii non può essere usato:") + "\r\n" + join(read.problems, "\r\n") +
+                    "\r\n\r\n[" + it->second.file + "]",
+                "Registro degli invii", Icon::Error, Buttons::Ok);
+        return nullptr;
+    }
+    if (!choose) return nullptr;
+    const std::vector<std::string> chosen =
+        openFiles("registro degli invii|" + std::string(kind.code) + "_*_invii.csv|",
+                  "Scegli il registro degli invii", kind.outputFolder(*ctx_), false);
+    if (chosen.empty()) return nullptr;
+    const RegisterRead read = readRegister(chosen.front());
+    if (read.status != RegisterStatus::Read) {
+        message(W("Il registro degli invii non può essere usato:") + "\r\n" + join(read.problems, "\r\n") +
+                    "\r\n\r\n[" + chosen.front() + "]",
+                "Registro degli invii", Icon::Error, Buttons::Ok);
+        return nullptr;
+    }
+    ctx_->logWRITE("    pdfINVIO registro aperto [" + chosen.front() + "]");
+    keepRegister(kind, read.reg);
+    return &registers_[kind.code];
+}
+
+std::optional<std::string> MainWindow::mailPassword(const QString& account, const std::string& prompt) {
+    if (const auto known = passwords_->find(account)) return cp(*known);
+    std::string typed;
+    if (scripted_) {
+        typed = scripted_->password(prompt).value_or(std::string());
+    } else {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, "Password", qs(prompt), QLineEdit::Password, {}, &ok);
+        if (ok) typed = cp(text);
+    }
+    if (typed.empty()) return std::nullopt; // cancelled
+    return typed;
+}
+
+void MainWindow::sendKind(const KindRow& kind) {
+    runCommand([&] {
+        Register* reg = kindRegister(kind, false);
+        if (!reg) return;
+        const bool planned = !fileESISTE(reg->file);
+        if (planned) { // the book as it is now: the operator may have mended it since the run
+            const std::optional<AddressBook> book = deliveryBook();
+            if (!book) return;
+            routeRows(*reg, *book);
+        }
+        showRegister(kind.code);
+        selectTab(kRecipientsTab);
+        const size_t count = lettersToSend(*reg);
+        if (count == 0) {
+            message("Nessuna lettera da inviare per PEC o e-mail.", "invia", Icon::Information, Buttons::Ok);
+            return;
+        }
+#ifndef TUK_HAVE_SMTP
+        message(W("Questa versione del programma non invia lettere: manca il client di posta (libcurl)."),
+                "invia", Icon::Exclamation, Buttons::Ok);
+#else
+        SmtpSettings smtp = smtpSettings(*ctx_, "-"); // the password is asked only when the rest will do
+        if (const std::string why = smtpSettingsProblem(smtp, ctx_->options.text("mittente")); !why.empty()) {
+            ctx_->logWRITE("    pdfINVIO non avviato [" + why + "]");
+            message("Impostazioni di invio incomplete: " + why, "invia", Icon::Error, Buttons::Ok);
+            return;
+        }
+        if (message("Inviare " + std::to_string(count) + " lettere di " + kind.word + " per PEC o e-mail?",
+                    "invia", Icon::Question, Buttons::YesNoDefaultNo) != Answer::Yes)
+            return;
+        const QString account = smtpAccount(smtp);
+        const auto password = mailPassword(account, "Password di " + smtp.user + " sul server di posta");
+        if (!password) return;
+        smtp.password = *password;
+        if (planned) {
+            if (!writeRegister(*reg)) {
+                message("Impossibile scrivere il registro degli invii\r\n\r\n[" + reg->file + "]", "ERRORE!",
+                        Icon::Error, Buttons::Ok);
+                return;
+            }
+            ctx_->logWRITE("    pdfINVIO registro degli invii [" + reg->file + "]");
+        }
+        const std::string file = reg->file;
+        SendReport report;
+        offThread([&] {
+            const auto mailer = makeSmtpMailer(smtp);
+            SteadyTimer timer;
+            report = sendLetters(*ctx_, {file, kind.code, ctx_->dtpDATA}, *mailer, timer);
+        });
+        // Into the credential store only once the server has taken the login.
+        if (report.outcome == SendOutcome::LoginRefused)
+            passwords_->forget(account);
+        else
+            passwords_->keep(account, qs(*password), report.sent + report.failed > 0);
+        kindRegister(kind, false);
+        showRegister(kind.code);
+#endif
+    });
+}
+
+void MainWindow::receiptsKind(const KindRow& kind) {
+    runCommand([&] {
+        if (!kindRegister(kind, true)) return;
+        showRegister(kind.code);
+        selectTab(kRecipientsTab);
+        message("Lettura delle ricevute non ancora disponibile.", "ricevute", Icon::Information, Buttons::Ok);
+    });
+}
+
+void MainWindow::paperKind(const KindRow& kind) {
+    runCommand([&] {
+        if (!kindRegister(kind, true)) return;
+        showRegister(kind.code);
+        selectTab(kRecipientsTab);
+        message("Stampa carta non ancora disponibile.", "stampa carta", Icon::Information, Buttons::Ok);
+    });
+}
+
+void MainWindow::resendSelected() {
+    if (running_) return refuseDuringRun();
+    const auto it = registers_.find(shownRegister_);
+    if (it == registers_.end()) return;
+    Register& reg = it->second;
+    std::vector<size_t> rows;
+    for (size_t row : selectedRegisterRows()) {
+        const DeliveryState s = reg.rows[row].state;
+        if (reg.rows[row].channel != Channel::Paper &&
+            (s == DeliveryState::Sending || s == DeliveryState::Error || s == DeliveryState::NotAccepted ||
+             s == DeliveryState::NotDelivered))
+            rows.push_back(row);
+    }
+    if (rows.empty()) {
+        message(W("Si possono inviare di nuovo solo le lettere in invio, in errore, non accettate o non "
+                  "consegnate."),
+                "invia di nuovo", Icon::Information, Buttons::Ok);
+        return;
+    }
+    if (message("Inviare di nuovo " + std::to_string(rows.size()) +
+                    W(" lettere? Quelle \"in invio\" potrebbero essere già arrivate."),
+                "invia di nuovo", Icon::Question, Buttons::YesNoDefaultNo) != Answer::Yes)
+        return;
+    Register changed = reg;
+    const DateTime now = ctx_->clock.now();
+    for (size_t row : rows)
+        markForResend(changed.rows[row], now);
+    if (!writeRegister(changed)) {
+        message("Impossibile scrivere il registro degli invii\r\n\r\n[" + reg.file + "]", "ERRORE!",
+                Icon::Error, Buttons::Ok);
+        return;
+    }
+    for (size_t row : rows)
+        ctx_->logWRITE("    pdfINVIO da inviare di nuovo [" + changed.rows[row].file + "]");
+    reg = std::move(changed);
+    showRegister(shownRegister_);
+}
+
+} // namespace tuk::ui

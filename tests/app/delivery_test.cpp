@@ -1,0 +1,228 @@
+// Delivery from the window: the register of a run on the "recapiti" tab, "invia" to a loopback mail server,
+// the password asked once a session and dropped when refused, letters sent again by the operator's choice.
+
+#include "delivery/register.h"
+#include "password_store.h"
+#include "register_model.h"
+#include "support/mail_server.h"
+#include "tab_strip.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QSortFilterProxyModel>
+#include <QTest>
+#include <fstream>
+
+using namespace tuk;
+using tuk::spoolgen::Layout;
+using tuk::test::MailServer;
+using tuk::test::MailServerOptions;
+using tuk::test::WindowFixture;
+
+namespace {
+
+const std::string kPassword = "Pw-segreta-7731";
+
+QString utf8(const std::string& cp1252) {
+    return QString::fromStdString(cp1252ToUtf8(cp1252));
+}
+
+std::string readAll(const QString& file) {
+    std::ifstream in(file.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void replaceInFile(const QString& file, const std::string& from, const std::string& to) {
+    std::string text = readAll(file);
+    const size_t at = text.find(from);
+    if (at == std::string::npos) qFatal("%s not in %s", from.c_str(), qPrintable(file));
+    text.replace(at, from.size(), to);
+    std::ofstream(file.toStdString(), std::ios::binary | std::ios::trunc) << text;
+}
+
+// A window whose main options send to `server`, with a NEGOZIAZIONI run of `documents` letters made.
+struct DeliveryFixture {
+    QTemporaryDir scratch;
+    QString book = scratch.filePath("rubrica.csv");
+    std::unique_ptr<WindowFixture> f;
+    QString out;
+    std::vector<std::string> asked; // the password prompts
+
+    DeliveryFixture(const MailServer& server, int documents) {
+        const std::string url = server.url(), ca = test::testCertificates().ca.string();
+        f = std::make_unique<WindowFixture>(QString(), [&](const QString& program) {
+            const QString ini = QDir(program).filePath("Tuk_SpoolManager_BRIX.ini");
+            replaceInFile(ini, "rubrica=Tuk_SpoolManager_Rubrica.csv", "rubrica=" + book.toStdString());
+            replaceInFile(ini, "smtpURL=", "smtpURL=" + url);
+            replaceInFile(ini, "smtpUTENTE=", "smtpUTENTE=crediti@brix.test");
+            replaceInFile(ini, "mittente=", "mittente=Ufficio Crediti <crediti@brix.test>");
+            replaceInFile(ini, "certificati=", "certificati=" + ca);
+            replaceInFile(ini, "limiteMINUTO=6", "limiteMINUTO=0");
+        });
+        f->window->passwords().setKeychain(false);
+        if (!f->start()) qFatal("start-up failed");
+        out = f->home.filePath("out");
+        QDir().mkpath(out);
+        f->op.folders.push_back(out.toStdString());
+        f->op.files.push_back({f->spool(Layout::NE, "NE001.txt", documents)});
+        f->op.answers.push_back(Answer::No); // no archiving after the run
+        w().action("neRUN")->trigger();
+    }
+    ui::MainWindow& w() { return *f->window; }
+    const Register& shown() { return w().registerModel()->shown(); }
+
+    // The book: PEC for the first letter of the run, e-mail for the second, the rest on paper.
+    void writeBook() {
+        const auto& rows = shown().rows;
+        std::ofstream(book.toStdString(), std::ios::binary)
+            << "codice;pec;email;canale\r\n"
+            << rows.at(0).code << ";primo@pec.example.it;;\r\n"
+            << rows.at(1).code << ";;secondo@example.it;\r\n";
+    }
+    // "invia" of NEGOZIAZIONI, confirmed.
+    void send() {
+        f->op.answers.push_back(Answer::Yes);
+        w().action("neSEND")->trigger();
+    }
+};
+
+// The loopback server with the test certificates and the password kPassword; what it takes goes to `folder`.
+MailServerOptions serverIn(const QTemporaryDir& folder) {
+    MailServerOptions o;
+    o.folder = folder.path().toStdString();
+    o.password = kPassword;
+    return o;
+}
+
+// Every file under a folder as one text.
+std::string everythingUnder(const QString& folder) {
+    std::string all;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all += readAll(it.next());
+    return all;
+}
+
+} // namespace
+
+class DeliveryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aRunsLettersGoByTheBookAndTheRegisterShowsHowTheyWent() {
+        QTemporaryDir mail;
+        MailServerOptions o = serverIn(mail);
+        o.refuse = "secondo@example.it";
+        MailServer server(o);
+        QVERIFY2(server.running(), server.error().c_str());
+        DeliveryFixture d(server, 4);
+        QVERIFY(d.w().action("neSEND")->isEnabled());
+
+        // Planned from a book that does not exist yet: every letter on paper, nothing written.
+        QCOMPARE(d.shown().rows.size(), size_t(4));
+        for (const RegisterRow& row : d.shown().rows)
+            QCOMPARE(row.state, DeliveryState::Paper);
+        QVERIFY(!QFile::exists(utf8(d.shown().file)));
+
+        // The book mended after the run: "invia" takes it as it is now.
+        d.writeBook();
+        d.f->op.passwordPrompt = [&](const std::string& prompt) {
+            d.asked.push_back(prompt);
+            return std::optional<std::string>(kPassword);
+        };
+        d.send();
+        QCOMPARE(d.asked.size(), size_t(1));
+        QCOMPARE(d.w().tabStrip()->currentIndex(), ui::kRecipientsTab);
+        QVERIFY(d.w().sendList()->isVisible());
+
+        const Register& reg = d.shown();
+        const RegisterRead onDisk = readRegister(reg.file);
+        QCOMPARE(onDisk.status, RegisterStatus::Read);
+        QVERIFY(onDisk.reg.rows == reg.rows);
+        QCOMPARE(reg.rows[0].channel, Channel::Pec);
+        QCOMPARE(reg.rows[0].state, DeliveryState::Sent);
+        QCOMPARE(reg.rows[1].channel, Channel::Email);
+        QCOMPARE(reg.rows[1].state, DeliveryState::Error);
+        QVERIFY(reg.rows[1].detail.starts_with("550"));
+        QCOMPARE(reg.rows[2].state, DeliveryState::Paper);
+        const auto mails = server.received();
+        QCOMPARE(mails.size(), size_t(1));
+        QCOMPARE(mails[0].field("message-id"), reg.rows[0].messageId);
+        const QDir runFolder = QFileInfo(utf8(reg.file)).dir();
+        QVERIFY(mails[0].attachment == readAll(runFolder.filePath(utf8(reg.rows[0].file))));
+
+        // The list shows the states in their colours and sorts by a header click.
+        QAbstractItemModel* view = d.w().sendList()->model();
+        QCOMPARE(view->rowCount(), 4);
+        d.w().sendList()->sortByColumn(ui::RegisterModel::State, Qt::AscendingOrder);
+        QCOMPARE(view->index(0, ui::RegisterModel::State).data().toString(), QString("inviato"));
+        QCOMPARE(view->index(1, ui::RegisterModel::State).data().toString(), QString("errore"));
+        QCOMPARE(view->index(3, ui::RegisterModel::State).data().toString(), QString("carta"));
+        QCOMPARE(view->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
+                 ui::RegisterModel::stateColour(DeliveryState::Sent));
+        QCOMPARE(view->index(1, 0).data(Qt::BackgroundRole).value<QColor>(),
+                 ui::RegisterModel::stateColour(DeliveryState::Error));
+
+        // The refused letter sent again by choice: the session's password is not asked again.
+        d.w().sendList()->selectionModel()->select(
+            view->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        d.f->op.answers.push_back(Answer::Yes);
+        d.w().findChild<QAction*>("sendAGAIN")->trigger();
+        QCOMPARE(d.shown().rows[1].state, DeliveryState::ToSend);
+        QCOMPARE(readRegister(reg.file).reg.rows[1].state, DeliveryState::ToSend);
+        d.send();
+        QCOMPARE(d.asked.size(), size_t(1));
+        QCOMPARE(d.shown().rows[1].state, DeliveryState::Error);
+        QCOMPARE(d.shown().rows[0].state, DeliveryState::Sent); // never twice
+        const std::string events = server.events();
+        size_t refusals = 0;
+        for (size_t at = 0; (at = events.find("rcpt secondo@example.it 550", at)) != std::string::npos; ++at)
+            ++refusals;
+        QCOMPARE(refusals, size_t(2));
+        QCOMPARE(server.received().size(), size_t(1));
+
+        const std::string written = everythingUnder(d.f->home.path()) + everythingUnder(d.scratch.path());
+        QVERIFY(written.find(kPassword) == std::string::npos);
+        QVERIFY(d.f->logText().contains("pdfINVIO inviato"));
+    }
+
+    void aRefusedPasswordIsAskedAgainAndNothingIsSent() {
+        QTemporaryDir mail;
+        MailServer server(serverIn(mail));
+        QVERIFY2(server.running(), server.error().c_str());
+        DeliveryFixture d(server, 3);
+        d.writeBook();
+        std::deque<std::string> typed = {"sbagliata", kPassword};
+        d.f->op.passwordPrompt = [&](const std::string& prompt) {
+            d.asked.push_back(prompt);
+            std::optional<std::string> answer = typed.front();
+            typed.pop_front();
+            return answer;
+        };
+        d.send();
+        QCOMPARE(d.asked.size(), size_t(1));
+        QCOMPARE(server.received().size(), size_t(0));
+        for (const RegisterRow& row : d.shown().rows)
+            QVERIFY(row.state == DeliveryState::ToSend || row.state == DeliveryState::Paper);
+
+        d.send();
+        QCOMPARE(d.asked.size(), size_t(2));
+        QCOMPARE(server.received().size(), size_t(2));
+    }
+
+    void cancellingThePasswordSendsNothingAndWritesNoRegister() {
+        QTemporaryDir mail;
+        MailServer server(serverIn(mail));
+        QVERIFY2(server.running(), server.error().c_str());
+        DeliveryFixture d(server, 2);
+        d.writeBook();
+        d.f->op.passwordPrompt = [](const std::string&) { return std::optional<std::string>(); };
+        d.send();
+        QCOMPARE(server.received().size(), size_t(0));
+        QVERIFY(!QFile::exists(utf8(d.shown().file)));
+    }
+};
+
+QTEST_MAIN(DeliveryTest)
+#include "delivery_test.moc"
