@@ -176,8 +176,9 @@ Arguments parseArguments(const std::vector<std::string>& args) {
             out.error = "--send sends DIFFIDE, NEGOZIAZIONI and PREAVVISI letters: --kind DI, NE or PR";
         if (out.dump || preview) out.error = "--send cannot be combined with --dump or --preview";
     }
-    if (!out.send && (out.dryRun || (!out.passwordFile.empty() && !receipts)))
-        out.error = "--dry-run and --password-file need --send";
+    if (!out.send && out.dryRun) out.error = "--dry-run and --password-file need --send";
+    if (!out.send && !receipts && !out.passwordFile.empty())
+        out.error = "--password-file needs --send or --receipts";
     if (receipts &&
         (out.send || !out.kind.empty() || !out.spool.empty() || !out.out.empty() || out.newNotice ||
          out.dump || preview || out.dryRun || out.all || out.yes || !out.date.empty() || out.jobs != -1))

@@ -10,6 +10,7 @@
 #include "delivery/receipts_run.h"
 #include "send_fixture.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
