@@ -1,6 +1,7 @@
 // Reading the receipts of a register from a mailbox held in memory: which receipt moves which letter where,
 // never backwards; what is saved beside the letters; what is left alone; the delivery deadline; failures.
 #include "common/cp1252.h"
+#include "common/fs_name.h"
 #include "common/text.h"
 #include "config/file_helpers.h"
 #include "delivery/mail_message.h"
@@ -346,7 +347,8 @@ TEST_F(ReceiptsRunTest, ARefusedLoginChangesNothing) {
 
 TEST(ReceiptFile, BesideTheLetterWithoutPdfAndWithACounter) {
     EXPECT_EQ(receiptFile("DI_x_000120.pdf", ReceiptKind::Acceptance), "DI_x_000120.accettazione.eml");
-    EXPECT_EQ(receiptFile("/run/DI_x_000120.PDF", ReceiptKind::Delivery), "DI_x_000120.consegna.eml");
+    EXPECT_EQ(receiptFile(std::string(1, kSep) + "run" + kSep + "DI_x_000120.PDF", ReceiptKind::Delivery),
+              "DI_x_000120.consegna.eml");
     EXPECT_EQ(receiptFile("lettera", ReceiptKind::DeliveryError, 3), "lettera.mancata-consegna.3.eml");
 }
 
