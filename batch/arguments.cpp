@@ -70,9 +70,16 @@ const std::vector<Option>& options() {
          "with --send: print each letter that would be sent, its channel and address; "
          "send and change nothing",
          [](Arguments& a, const std::string&) { a.dryRun = true; }},
+        {"--receipts", "RUNFOLDER",
+         "read the PEC receipts of the earlier run in RUNFOLDER from the PEC mailbox (imapURL): each "
+         "letter's "
+         "state moves on in its delivery register and each receipt is saved beside its letter",
+         [](Arguments& a, const std::string& v) { a.receipts = v; }},
         {"--password-file", "FILE",
-         "with --send: the mail server's password is the first line of FILE, which only its owner may read "
-         "(default: the environment's TUK_SMTP_PASSWORD)",
+         "with --send or --receipts: the server's password is the first line of FILE, which only its owner "
+         "may "
+         "read (default: the environment's TUK_SMTP_PASSWORD; for --receipts TUK_IMAP_PASSWORD, else "
+         "TUK_SMTP_PASSWORD)",
          [](Arguments& a, const std::string& v) { a.passwordFile = v; }},
     };
     return table;
@@ -138,7 +145,9 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     const bool compose = !out.out.empty() && out.preview == 0;
     const bool preview = out.preview != 0;
     const bool sendFolder = out.send && !out.sendFolder.empty();
-    if (!out.help && !out.version && !out.settings && !out.dump && !compose && !preview && !sendFolder)
+    const bool receipts = !out.receipts.empty();
+    if (!out.help && !out.version && !out.settings && !out.dump && !compose && !preview && !sendFolder &&
+        !receipts)
         out.error = "nothing to do";
     if ((out.dump || compose) && out.kind.empty())
         out.error = out.dump ? "--dump needs --kind" : "--out needs --kind";
@@ -167,8 +176,13 @@ Arguments parseArguments(const std::vector<std::string>& args) {
             out.error = "--send sends DIFFIDE, NEGOZIAZIONI and PREAVVISI letters: --kind DI, NE or PR";
         if (out.dump || preview) out.error = "--send cannot be combined with --dump or --preview";
     }
-    if (!out.send && (out.dryRun || !out.passwordFile.empty()))
-        out.error = "--dry-run and --password-file need --send";
+    if (!out.send && out.dryRun) out.error = "--dry-run and --password-file need --send";
+    if (!out.send && !receipts && !out.passwordFile.empty())
+        out.error = "--password-file needs --send or --receipts";
+    if (receipts &&
+        (out.send || !out.kind.empty() || !out.spool.empty() || !out.out.empty() || out.newNotice ||
+         out.dump || preview || out.dryRun || out.all || out.yes || !out.date.empty() || out.jobs != -1))
+        out.error = "--receipts RUNFOLDER takes only --password-file and --home";
     return out;
 }
 
@@ -184,6 +198,7 @@ std::string usage() {
                        "[--home DIR]\n"
                        "  or:  tuk-spoolbatch --send RUNFOLDER [--dry-run] [--password-file FILE] "
                        "[--date DD/MM/YYYY] [--home DIR]\n"
+                       "  or:  tuk-spoolbatch --receipts RUNFOLDER [--password-file FILE] [--home DIR]\n"
                        "  or:  tuk-spoolbatch --help | --version\n";
     for (const Option& o : options()) {
         std::string left = "  " + std::string(o.name);
@@ -222,8 +237,9 @@ std::string helpText() {
             "  0  done\n"
             "  1  the job failed: a settings file is missing, no spool was loaded, the composition\n"
             "     failed or was stopped, or the spool could not be archived; with --send, the sending\n"
-            "     stopped or a letter is left \"errore\" or \"in invio\" in a register; the reason is on\n"
-            "     standard error\n"
+            "     stopped or a letter is left \"errore\" or \"in invio\" in a register; with --receipts,\n"
+            "     the reading stopped or a letter is \"mancata consegna\", \"non accettato\" or \"errore\";\n"
+            "     the reason is on standard error\n"
             "  2  the command line cannot be used\n"
             "\n"
             "Files:\n"
@@ -250,11 +266,21 @@ std::string helpText() {
             "password is in no file of the program. Standard output ends with one line per state of\n"
             "the letters (\"inviato: 12\").\n"
             "\n"
+            "--receipts reads the PEC receipts of an earlier run's letters from the sender's PEC mailbox\n"
+            "(imapURL and imapUTENTE in [Invio]; TLS always verified) and leaves every message there as\n"
+            "it was. Each receipt is saved beside its letter (<letter>.accettazione.eml,\n"
+            "<letter>.consegna.eml, <letter>.mancata-consegna.eml, ...) and moves the letter's state on\n"
+            "in the register: accettato, consegnato, non accettato or mancata consegna, never back. A PEC\n"
+            "letter without a delivery receipt 24 hours after it was sent is \"mancata consegna\".\n"
+            "Standard output ends with one line per state, as for --send.\n"
+            "\n"
             "Environment:\n"
             "  XDG_CONFIG_HOME  the user's settings folder (default: $HOME/.config)\n"
             "  XDG_DESKTOP_DIR  the desktop, where the work folders of the settings default to\n"
             "                   (default: the user-dirs file, else $HOME/Desktop)\n"
             "  TUK_SMTP_PASSWORD  the mail server's password for --send, unless --password-file\n"
+            "  TUK_IMAP_PASSWORD  the PEC mailbox's password for --receipts (default: TUK_SMTP_PASSWORD),\n"
+            "                   unless --password-file\n"
             "\n"
             "Examples:\n"
             "Every document of a SOLLECITI spool composed into the folder lettere.\n"
@@ -268,6 +294,9 @@ std::string helpText() {
             "\n"
             "What an earlier run in lettere still has to send.\n"
             "  tuk-spoolbatch --send lettere --dry-run\n"
+            "\n"
+            "The PEC receipts of the letters sent from lettere.\n"
+            "  TUK_IMAP_PASSWORD=... tuk-spoolbatch --receipts lettere\n"
             "\n"
             "The settings folder in use.\n"
             "  tuk-spoolbatch --settings | head -n 1\n";

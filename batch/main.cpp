@@ -2,6 +2,7 @@
 
 #include "batch/arguments.h"
 #include "batch/batch_operator.h"
+#include "batch/read_receipts.h"
 #include "batch/send_letters.h"
 #include "common/cp1252.h"
 #include "common/format.h"
@@ -183,6 +184,7 @@ int run(int argc, char** argv) {
     if (args.settings) printSettings(ctx);
     if (args.dump) return dumpSpool(ctx, op, args);
     if (args.preview > 0) return previewSpool(ctx, args);
+    if (!args.receipts.empty()) return batch::readReceiptsFolder(ctx, args);
     std::string password; // the mail server's, never written anywhere
     if (args.send && !batch::readyToSend(ctx, args, password)) return 1;
     if (args.send && !args.sendFolder.empty()) {

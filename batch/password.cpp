@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #ifndef _WIN32
 #include <cerrno>
@@ -48,13 +49,30 @@ std::string readPasswordFile(const std::string& file, std::string& error) {
 #endif
 }
 
-std::string smtpPassword(const std::string& passwordFile, std::string& error) {
+namespace {
+
+// The file's password, else the first of the variables that is set.
+std::string passwordFrom(const std::string& passwordFile, std::initializer_list<const char*> variables,
+                         const std::string& server, std::string& error) {
     if (!passwordFile.empty()) return readPasswordFile(passwordFile, error);
-    const char* value = std::getenv(kPasswordVariable);
-    if (value && *value) return value;
-    error = "no password for the mail server: set " + std::string(kPasswordVariable) +
-            " or give --password-file FILE";
+    std::string names;
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return value;
+        names += (names.empty() ? "" : " or ") + std::string(variable);
+    }
+    error = "no password for the " + server + ": set " + names + " or give --password-file FILE";
     return {};
+}
+
+} // namespace
+
+std::string smtpPassword(const std::string& passwordFile, std::string& error) {
+    return passwordFrom(passwordFile, {kPasswordVariable}, "mail server", error);
+}
+
+std::string imapPassword(const std::string& passwordFile, std::string& error) {
+    return passwordFrom(passwordFile, {kImapPasswordVariable, kPasswordVariable}, "PEC mailbox", error);
 }
 
 } // namespace tuk::batch

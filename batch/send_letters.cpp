@@ -11,41 +11,16 @@
 #include "delivery/send_run.h"
 #include "delivery/smtp_settings.h"
 #include "password.h"
+#include "run_folder.h"
 #ifdef TUK_HAVE_SMTP
 #include "delivery/smtp_mailer.h"
 #endif
 
-#include <algorithm>
-#include <filesystem>
 #include <iostream>
-#include <map>
 
 namespace tuk::batch {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr DeliveryState kStates[] = {
-    DeliveryState::ToSend,       DeliveryState::Sending,   DeliveryState::Sent,
-    DeliveryState::Accepted,     DeliveryState::Delivered, DeliveryState::NotAccepted,
-    DeliveryState::NotDelivered, DeliveryState::Error,     DeliveryState::Paper};
-
-// What the registers of one command came to.
-struct Tally {
-    std::map<DeliveryState, size_t> states;
-    bool failed = false;     // a register could not be used, or a sending run ended early
-    bool serverDown = false; // no further register is tried
-
-    void add(const Register& reg) {
-        for (const RegisterRow& row : reg.rows)
-            ++states[row.state];
-    }
-};
-
-void problem(const std::string& text) {
-    std::cerr << "tuk-spoolbatch: " << terminalText(text) << "\n";
-}
 
 // --dry-run: the letters a run would send, one a line: file, channel, address.
 void list(const Register& reg, Tally& tally) {
@@ -62,8 +37,7 @@ void send(Context& ctx, const std::string& registerFile, const std::string& kind
     const auto mailer = makeSmtpMailer(smtpSettings(ctx, password));
     SteadyTimer timer;
     const SendReport report = sendLetters(ctx, {registerFile, kindCode, ctx.dtpDATA}, *mailer, timer);
-    for (const auto& [state, count] : report.states)
-        tally.states[state] += count;
+    tally.add(report.states);
     if (!report.statusText.empty()) std::cout << terminalText(report.statusText) << "\n";
     tally.failed = tally.failed || report.outcome != SendOutcome::Done;
     tally.serverDown = report.outcome == SendOutcome::Stopped ||
@@ -75,13 +49,8 @@ void send(Context& ctx, const std::string& registerFile, const std::string& kind
 #endif
 }
 
-// One line per state that a letter has, in the states' order; the exit status.
-int summary(const Tally& tally) {
-    for (DeliveryState s : kStates)
-        if (tally.states.count(s)) std::cout << stateWord(s) << ": " << tally.states.at(s) << "\n";
-    const bool lettersFailed =
-        tally.states.count(DeliveryState::Error) || tally.states.count(DeliveryState::Sending);
-    return tally.failed || lettersFailed ? 1 : 0;
+int sendSummary(const Tally& tally) {
+    return summary(tally, {DeliveryState::Error, DeliveryState::Sending});
 }
 
 } // namespace
@@ -120,7 +89,7 @@ int sendComposedRun(Context& ctx, const Arguments& args, const RunResult& run, c
     Tally tally;
     if (args.dryRun) {
         list(reg, tally);
-        return summary(tally);
+        return sendSummary(tally);
     }
     if (!writeRegister(reg)) {
         problem("cannot write the delivery register " + reg.file);
@@ -128,24 +97,12 @@ int sendComposedRun(Context& ctx, const Arguments& args, const RunResult& run, c
     }
     ctx.logWRITE("    pdfINVIO registro degli invii [" + reg.file + "]");
     send(ctx, reg.file, kindCode, password, tally);
-    return summary(tally);
+    return sendSummary(tally);
 }
 
 int sendRunFolder(Context& ctx, const Arguments& args, const std::string& password) {
-    std::error_code ec;
-    const fs::path folder = fs::absolute(fsPath(args.sendFolder), ec);
-    std::vector<std::string> registers;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = fromFsPath(entry.path().filename());
-        if (name.ends_with("_invii.csv") && entry.is_regular_file())
-            registers.push_back(fromFsPath(entry.path()));
-    }
-    if (ec || registers.empty()) {
-        problem(ec ? "cannot read the folder " + args.sendFolder
-                   : "no delivery register (*_invii.csv) in " + args.sendFolder);
-        return 1;
-    }
-    std::sort(registers.begin(), registers.end());
+    const std::vector<std::string> registers = folderRegisters(args.sendFolder);
+    if (registers.empty()) return 1;
     Tally tally;
     for (const std::string& file : registers) {
         if (args.dryRun) {
@@ -162,7 +119,7 @@ int sendRunFolder(Context& ctx, const Arguments& args, const std::string& passwo
         send(ctx, file, registerKind(file), password, tally);
         if (tally.serverDown) break;
     }
-    return summary(tally);
+    return sendSummary(tally);
 }
 
 } // namespace tuk::batch

@@ -203,6 +203,16 @@ int utcOffsetMinutes(const DateTime& local) {
     return static_cast<int>((asUtc - static_cast<long long>(t)) / 60);
 }
 
+double secondsBetween(const DateTime& from, const DateTime& to) {
+    auto utcSeconds = [](const DateTime& t) {
+        return static_cast<double>(
+                   daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day))) *
+                   86400 +
+               secondsSinceMidnight(t) - utcOffsetMinutes(t) * 60.0;
+    };
+    return utcSeconds(to) - utcSeconds(from);
+}
+
 bool parseDayMonthYear(std::string_view s, DateTime& out) {
     int d = 0, m = 0, y = 0;
     char tail = 0;

@@ -43,6 +43,8 @@ std::string formatDateTime(const DateTime& t, std::string_view pattern);
 double secondsSinceMidnight(const DateTime& t);
 // The machine's local zone offset from UTC at a local time, in minutes (120 in Italian summer).
 int utcOffsetMinutes(const DateTime& local);
+// Seconds from one local time to a later one (negative when `to` is earlier), the zone's changes counted.
+double secondsBetween(const DateTime& from, const DateTime& to);
 // Parses "dd/mm/yyyy"; false when the text is not a valid date.
 bool parseDayMonthYear(std::string_view text, DateTime& out);
 

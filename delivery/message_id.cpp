@@ -60,6 +60,47 @@ std::string makeMessageId(std::string_view sender, const DateTime& now, std::str
            hex16(random) + "@" + messageIdDomain(sender) + ">";
 }
 
+std::string messageIdKey(std::string_view id) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    auto trimmed = [&](std::string_view s) {
+        while (!s.empty() && blank(s.front()))
+            s.remove_prefix(1);
+        while (!s.empty() && blank(s.back()))
+            s.remove_suffix(1);
+        return s;
+    };
+    id = trimmed(id);
+    if (id.size() >= 2 && id.front() == '<' && id.back() == '>') id = trimmed(id.substr(1, id.size() - 2));
+    std::string key(id);
+    const size_t at = key.rfind('@');
+    if (at != std::string::npos)
+        for (size_t i = at + 1; i < key.size(); ++i)
+            if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
+    return key;
+}
+
+bool messageIdTime(std::string_view id, DateTime& out) {
+    const std::string key = messageIdKey(id);
+    // "yyyyMMddhhmmss.mmm." at the start.
+    if (key.size() < 19 || key[14] != '.' || key[18] != '.') return false;
+    int v[7] = {};
+    const int widths[7] = {4, 2, 2, 2, 2, 2, 3};
+    size_t at = 0;
+    for (int f = 0; f < 7; ++f) {
+        if (f == 6) at = 15;
+        for (int i = 0; i < widths[f]; ++i, ++at) {
+            if (key[at] < '0' || key[at] > '9') return false;
+            v[f] = v[f] * 10 + (key[at] - '0');
+        }
+    }
+    DateTime day;
+    const std::string dayText =
+        std::to_string(v[2]) + "/" + std::to_string(v[1]) + "/" + std::to_string(v[0]);
+    if (!parseDayMonthYear(dayText, day) || v[3] > 23 || v[4] > 59 || v[5] > 59) return false;
+    out = DateTime{v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+    return true;
+}
+
 std::string makeMessageId(std::string_view sender, const DateTime& now, std::string_view file) {
     std::random_device device;
     const uint64_t random = (static_cast<uint64_t>(device()) << 32) ^ device();

@@ -21,4 +21,11 @@ std::string makeMessageId(std::string_view sender, const DateTime& now, std::str
 std::string makeMessageId(std::string_view sender, const DateTime& now, std::string_view file,
                           uint64_t random);
 
+// A Message-ID as registers and receipts are compared: without the blanks and the angle brackets around it,
+// its domain (after the last "@") in lower case; "" when nothing is left.
+std::string messageIdKey(std::string_view id);
+
+// The moment makeMessageId wrote into an ID of its form; false for any other ID.
+bool messageIdTime(std::string_view id, DateTime& out);
+
 } // namespace tuk

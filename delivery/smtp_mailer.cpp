@@ -3,10 +3,10 @@
 #include "common/cp1252.h"
 #include "common/fs_name.h"
 #include "config/file_helpers.h"
+#include "delivery/curl_setup.h"
 #include "delivery/mail_address.h"
 
 #include <curl/curl.h>
-#include <mutex>
 
 namespace tuk {
 
@@ -69,37 +69,10 @@ size_t onReplyLine(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-bool tlsOrSetup(CURLcode rc) {
-    switch (rc) {
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-    case CURLE_NOT_BUILT_IN:
-    case CURLE_FAILED_INIT:
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_AUTH_ERROR:
-        return true;
-    default:
-        return false;
-    }
-}
-
 class SmtpMailer final : public Mailer {
 public:
     explicit SmtpMailer(SmtpSettings settings) : s_(std::move(settings)) {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        curlInitOnce();
         curl_ = curl_easy_init();
     }
     ~SmtpMailer() override {
@@ -167,15 +140,7 @@ bool SmtpMailer::prepare(const MailMessage& m) {
 #else
     ok = ok && curl_easy_setopt(h, CURLOPT_PROTOCOLS, long(CURLPROTO_SMTP | CURLPROTO_SMTPS)) == CURLE_OK;
 #endif
-    ok = ok && curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL)) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-    if (!s_.caFile.empty()) {
-        // Only the CA file of the settings: not the system's store beside it.
-        const std::string ca = fsPath(s_.caFile).string();
-        ok = ok && curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str()) == CURLE_OK;
-        ok = ok && curl_easy_setopt(h, CURLOPT_CAPATH, nullptr) == CURLE_OK;
-    }
+    ok = ok && requireVerifiedTls(h, s_.caFile);
     ok = ok && curl_easy_setopt(h, CURLOPT_USERNAME, s_.user.c_str()) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_PASSWORD, s_.password.c_str()) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_MAIL_FROM, from_.c_str()) == CURLE_OK;
@@ -197,11 +162,9 @@ bool SmtpMailer::prepare(const MailMessage& m) {
 MailResult SmtpMailer::outcome(CURLcode rc) {
     const Replies& r = replies_;
     if (rc == CURLE_OK) return {MailStatus::Sent, r.last};
-    std::string why = error_[0] ? std::string(error_) : std::string(curl_easy_strerror(rc));
-    while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
-        why.pop_back();
+    const std::string why = curlFailure(rc, error_);
     if (rc == CURLE_LOGIN_DENIED) return {MailStatus::LoginRefused, r.refusal.empty() ? why : r.refusal};
-    if (tlsOrSetup(rc)) return {MailStatus::Unusable, why};
+    if (unusableSetup(rc)) return {MailStatus::Unusable, why};
     // Authentication required, too weak, refused, or needing encryption (RFC 4954).
     if (r.refusalCode == 530 || r.refusalCode == 534 || r.refusalCode == 535 || r.refusalCode == 538)
         return {MailStatus::LoginRefused, r.refusal};

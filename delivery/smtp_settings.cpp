@@ -9,13 +9,18 @@
 
 namespace tuk {
 
+std::string certificateFile(const Settings& settings) {
+    const std::string ca = nativeSeparators(trim(settings.options.text("certificati")));
+    if (ca.empty()) return {};
+    return fsPath(ca).has_root_path() ? ca : settings.settingsPATH + ca;
+}
+
 SmtpSettings smtpSettings(const Settings& settings, std::string password) {
     SmtpSettings s;
     s.url = trim(settings.options.text("smtpURL"));
     s.user = trim(settings.options.text("smtpUTENTE"));
     s.password = std::move(password);
-    const std::string ca = nativeSeparators(trim(settings.options.text("certificati")));
-    if (!ca.empty()) s.caFile = fsPath(ca).has_root_path() ? ca : settings.settingsPATH + ca;
+    s.caFile = certificateFile(settings);
     return s;
 }
 

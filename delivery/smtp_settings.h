@@ -17,6 +17,10 @@ struct SmtpSettings {
     long responseSeconds = 120; // for each answer of the server
 };
 
+// The CA file of "certificati", full name (a name without a root is taken in the settings folder); empty:
+// the system's certificate store.
+std::string certificateFile(const Settings& settings);
+
 // The settings of section "Invio"; a CA file name without a root is taken in the settings folder.
 SmtpSettings smtpSettings(const Settings& settings, std::string password);
 

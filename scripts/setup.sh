@@ -10,7 +10,7 @@ packages=(
     default-jre-headless libpdfbox2-java libactivation-java libjaxb-api-java
     libhpdf-dev
     xvfb xauth
-    python3-aiosmtpd openssl
+    python3-aiosmtpd dovecot-imapd openssl
     clang libclang-rt-14-dev
 )
 # `scripts/setup.sh windows`: the cross compiler and Wine for `make windows` only; the host Qt's tools and

@@ -143,5 +143,30 @@ TEST(BatchArguments, SendWantsAComposedRunOfAMailedKindOrARunFolder) {
     EXPECT_NE(helpText().find("TUK_SMTP_PASSWORD"), std::string::npos);
 }
 
+// --receipts takes a run folder and at most the password file and the program folder.
+TEST(BatchArguments, ReceiptsWantARunFolderAlone) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--receipts", "run"}, ""},
+        {{"--receipts=run dir", "--password-file", "pw", "--home", "h"}, ""},
+        {{"--receipts"}, "missing value for --receipts"},
+        {{"--receipts", "run", "--send"}, "--receipts RUNFOLDER takes only --password-file and --home"},
+        {{"--receipts", "run", "--kind", "DI", "--spool", "s", "--out", "o"},
+         "--receipts RUNFOLDER takes only --password-file and --home"},
+        {{"--receipts", "run", "--date", "02/03/2026"},
+         "--receipts RUNFOLDER takes only --password-file and --home"},
+        {{"--password-file", "pw"}, "--password-file needs --send or --receipts"},
+    };
+    for (const auto& c : cases) {
+        const Arguments a = parseArguments(c.args);
+        EXPECT_EQ(a.error, c.error) << c.args[0];
+    }
+    EXPECT_EQ(parseArguments({"--receipts=run dir"}).receipts, "run dir");
+    EXPECT_NE(usage().find("--receipts RUNFOLDER [--password-file FILE]"), std::string::npos) << usage();
+    EXPECT_NE(helpText().find("TUK_IMAP_PASSWORD"), std::string::npos);
+}
+
 } // namespace
 } // namespace tuk::batch

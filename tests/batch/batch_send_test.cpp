@@ -1,7 +1,9 @@
 // tuk-spoolbatch --send: a DIFFIDE run composed and sent to a loopback submission server as the address
-// book says, the register and the summary it leaves, a resume of the run folder, and what stops it.
+// book says, the register and the summary it leaves, a resume of the run folder, and what stops it; then
+// --receipts over the run folder with a loopback PEC mailbox.
 #include "common/text.h"
 #include "support/mail_server.h"
+#include "support/pec_mailbox.h"
 #include "support/temp_dir.h"
 #include "tools/spoolgen/spoolgen.h"
 
@@ -36,10 +38,10 @@ struct BatchSend : ::testing::Test {
     Result batch(const std::string& args,
                  const std::string& env = std::string("TUK_SMTP_PASSWORD=") + kPassword) {
         const std::string o = (dir.path() / "stdout").string(), e = (dir.path() / "stderr").string();
-        const std::string cmd =
-            "env -u XDG_DESKTOP_DIR -u TUK_SMTP_PASSWORD HOME=" + quoted((dir.path() / "user").string()) +
-            " " + env + " " + quoted(TUK_BATCH_EXE) + " --home " + quoted(home.string()) + " " + args + " >" +
-            quoted(o) + " 2>" + quoted(e);
+        const std::string cmd = "env -u XDG_DESKTOP_DIR -u TUK_SMTP_PASSWORD -u TUK_IMAP_PASSWORD HOME=" +
+                                quoted((dir.path() / "user").string()) + " " + env + " " +
+                                quoted(TUK_BATCH_EXE) + " --home " + quoted(home.string()) + " " + args +
+                                " >" + quoted(o) + " 2>" + quoted(e);
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(o), test::readFile(e)};
     }
@@ -70,13 +72,14 @@ struct BatchSend : ::testing::Test {
         fs::remove_all(scratch);
     }
 
-    void setServer(const std::string& url) {
+    void setServer(const std::string& url, const std::string& imapUrl = "") {
         const fs::path ini = home / "Tuk_SpoolManager_BRIX.ini";
         std::string text = test::readFile(ini);
         const std::pair<std::string, std::string> keys[] = {
             {"smtpURL=", url},
             {"smtpUTENTE=", "crediti@brix.test"},
             {"mittente=", "Ufficio Crediti <crediti@brix.test>"},
+            {"imapURL=", imapUrl},
             {"certificati=", test::testCertificates().ca.string()},
             {"limiteMINUTO=6", "0"},
         };
@@ -215,6 +218,53 @@ TEST_F(BatchSend, AFailedSendingEndsBadlyWithItsReason) {
     EXPECT_TRUE(refused.out.ends_with("inviato: 1\nerrore: 1\ncarta: 1\n")) << refused.out;
     EXPECT_NE(test::readFile(registerFile()).find(";errore;"), std::string::npos);
     EXPECT_EQ(server.received().size(), 1u);
+}
+
+// --receipts over the folder of a sent run: the PEC letter's receipts from the mailbox (its password that of
+// the submission server when TUK_IMAP_PASSWORD is not set), saved beside it; the exit says that a letter was
+// not delivered. A wrong mailbox password changes nothing.
+TEST_F(BatchSend, ReceiptsOfTheRunFolderAndAnExitThatSaysALetterWasNotDelivered) {
+    test::MailServerOptions o;
+    o.folder = dir.path() / "server";
+    o.password = kPassword;
+    test::MailServer server(o);
+    ASSERT_RUNNING(server);
+    test::PecMailboxOptions m;
+    m.folder = dir.path() / "casella";
+    m.password = kPassword;
+    test::PecMailbox box(m);
+    ASSERT_RUNNING(box);
+    setServer(server.url(), box.url());
+    ASSERT_EQ(batch(composeArgs() + " --send").exitCode, 0);
+    std::string pecMessage;
+    for (size_t n = 0; n < server.received().size(); ++n)
+        if (server.received()[n].field("rcpt-to") == "primo@pec.example.it")
+            pecMessage = (o.folder / (std::to_string(n + 1) + ".eml")).string();
+    ASSERT_TRUE(box.receive(pecMessage, {"accettazione", "errore-consegna"}, "5.1.1 - Casella inesistente"))
+        << box.error();
+    const std::string registerBefore = test::readFile(registerFile());
+
+    const Result wrong = batch("--receipts " + quoted(out.string()),
+                               std::string("TUK_IMAP_PASSWORD=sbagliata TUK_SMTP_PASSWORD=") + kPassword);
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_NE(wrong.err.find("ERRORE!: La casella PEC ha rifiutato l'accesso"), std::string::npos)
+        << wrong.err;
+    EXPECT_EQ(test::readFile(registerFile()), registerBefore);
+
+    const Result read = batch("--receipts " + quoted(out.string()));
+    EXPECT_EQ(read.exitCode, 1) << read.err;
+    EXPECT_NE(read.out.find("ricevute lette - 2 nuove ricevute - 1 lettere aggiornate\n"), std::string::npos)
+        << read.out;
+    EXPECT_TRUE(read.out.ends_with("inviato: 1\nmancata consegna: 1\ncarta: 1\n")) << read.out;
+    EXPECT_NE(test::readFile(registerFile()).find(";mancata consegna;"), std::string::npos);
+    size_t receipts = 0;
+    for (const auto& e : fs::directory_iterator(out))
+        receipts += e.path().filename().string().ends_with("_" + codes[0] + ".accettazione.eml") ||
+                    e.path().filename().string().ends_with("_" + codes[0] + ".mancata-consegna.eml");
+    EXPECT_EQ(receipts, 2u);
+    for (const fs::path& folder : {out, home})
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            EXPECT_EQ(test::readFile(e.path()).find(kPassword), std::string::npos) << e.path();
 }
 
 } // namespace

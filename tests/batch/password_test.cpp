@@ -54,5 +54,27 @@ TEST(BatchPassword, WithoutAFileTheEnvironmentGivesIt) {
     EXPECT_EQ(error, "no password for the mail server: set TUK_SMTP_PASSWORD or give --password-file FILE");
 }
 
+// The PEC mailbox's password: its own variable, else the submission server's.
+TEST(BatchPassword, TheMailboxTakesItsOwnVariableElseTheSubmissionServers) {
+    const struct {
+        const char* imap;
+        const char* smtp;
+        std::string password;
+    } cases[] = {{"casella", "invio", "casella"},
+                 {nullptr, "invio", "invio"},
+                 {"casella", nullptr, "casella"},
+                 {nullptr, nullptr, ""}};
+    for (const auto& c : cases) {
+        for (const auto& [variable, value] :
+             {std::pair{kImapPasswordVariable, c.imap}, {kPasswordVariable, c.smtp}})
+            value ? ::setenv(variable, value, 1) : ::unsetenv(variable);
+        std::string error;
+        EXPECT_EQ(imapPassword("", error), c.password);
+        EXPECT_EQ(error, c.password.empty() ? "no password for the PEC mailbox: set TUK_IMAP_PASSWORD or "
+                                              "TUK_SMTP_PASSWORD or give --password-file FILE"
+                                            : "");
+    }
+}
+
 } // namespace
 } // namespace tuk::batch

@@ -9,7 +9,8 @@ namespace {
 
 TEST(Cp1252, RoundTripsEveryByteThroughUtf8) {
     std::string all;
-    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
     EXPECT_EQ(utf8ToCp1252(cp1252ToUtf8(all)), all);
 }
 
@@ -50,7 +51,10 @@ TEST(Format, NumbersFollowTheRegionalSeparators) {
         double value;
         const char* italian;
         const char* english;
-    } cases[] = {{3.5, "3,50", "3.50"}, {3.429, "3,43", "3.43"}, {0, "0,00", "0.00"}, {1234.005, "1234,01", "1234.01"}};
+    } cases[] = {{3.5, "3,50", "3.50"},
+                 {3.429, "3,43", "3.43"},
+                 {0, "0,00", "0.00"},
+                 {1234.005, "1234,01", "1234.01"}};
     for (auto& c : cases) {
         EXPECT_EQ(formatFixed(c.value, 2, it), c.italian);
         EXPECT_EQ(formatFixed(c.value, 2, en), c.english);
@@ -76,8 +80,8 @@ TEST(Format, RegionalNumberCheckAndLeadingConversion) {
         const char* text;
         bool numeric;
         double value;
-    } cases[] = {{"2.5", true, 2.5},   {"2,75", true, 2},    {"abc", false, 0}, {" 11 ", true, 11},
-                 {"", false, 0},       {"-3", true, -3},     {"1e2", true, 100}, {"12abc", false, 12},
+    } cases[] = {{"2.5", true, 2.5},       {"2,75", true, 2}, {"abc", false, 0},  {" 11 ", true, 11},
+                 {"", false, 0},           {"-3", true, -3},  {"1e2", true, 100}, {"12abc", false, 12},
                  {"1.234,5", true, 1.234}, {"+", false, 0}};
     for (auto& c : cases) {
         EXPECT_EQ(isRegionalNumber(c.text, it), c.numeric) << c.text;
@@ -105,6 +109,21 @@ TEST(Format, DatePatterns) {
     EXPECT_FALSE(parseDayMonthYear("29/02/2023", d));
     EXPECT_FALSE(parseDayMonthYear("1/13/2024", d));
     EXPECT_FALSE(parseDayMonthYear("01/01/2024x", d));
+}
+
+// Across days, a leap day and a year's end (times of one zone offset: winter).
+TEST(Format, SecondsBetweenTwoLocalTimes) {
+    const struct {
+        DateTime from, to;
+        double seconds;
+    } cases[] = {
+        {{2024, 2, 28, 23, 0, 0, 0}, {2024, 3, 1, 1, 0, 0, 0}, 26 * 3600.0},
+        {{2025, 12, 31, 23, 59, 59, 500}, {2026, 1, 1, 0, 0, 0, 0}, 0.5},
+        {{2026, 1, 10, 8, 0, 0, 0}, {2026, 1, 9, 8, 0, 0, 0}, -86400.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(secondsBetween(c.from, c.to), c.seconds)
+            << formatDateTime(c.from, "yyyy-MM-dd hh:mm:ss");
 }
 
 } // namespace

@@ -115,12 +115,29 @@ struct CertificateFolder {
 
 } // namespace
 
-int runProgram(const std::vector<std::string>& args, const fs::path& log) {
+int startProgram(const std::vector<std::string>& args, const fs::path& log) {
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     const pid_t pid = spawn(args, fd, fd);
     ::close(fd);
+    return pid;
+}
+
+int runProgram(const std::vector<std::string>& args, const fs::path& log) {
+    const pid_t pid = startProgram(args, log);
     return pid < 0 ? -1 : waitFor(pid);
+}
+
+void stopProgram(int pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    waitFor(pid);
 }
 
 const TestCertificates& testCertificates() {
@@ -201,15 +218,7 @@ MailServer::MailServer(MailServerOptions options) : options_(std::move(options))
 }
 
 MailServer::~MailServer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ::kill(pid_, SIGKILL);
-    waitFor(pid_);
+    stopProgram(pid_);
 }
 
 std::string MailServer::url() const {

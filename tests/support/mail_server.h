@@ -72,5 +72,9 @@ private:
 // Runs a program with its arguments; its exit status, or -1 when it could not start. Standard output and
 // error go to `log` (appended).
 int runProgram(const std::vector<std::string>& args, const std::filesystem::path& log);
+// Starts a program in the background, its output to `log` (appended); its process id, or -1.
+int startProgram(const std::vector<std::string>& args, const std::filesystem::path& log);
+// Ends a program startProgram started: SIGTERM, SIGKILL if it still runs 5 seconds later; waits for it.
+void stopProgram(int pid);
 
 } // namespace tuk::test

@@ -1,0 +1,52 @@
+#include "read_receipts.h"
+
+#include "arguments.h"
+#include "batch_operator.h"
+#include "config/context.h"
+#include "delivery/imap_settings.h"
+#include "delivery/receipts_run.h"
+#include "password.h"
+#include "run_folder.h"
+#ifdef TUK_HAVE_IMAP
+#include "delivery/imap_mailbox.h"
+#endif
+
+#include <iostream>
+
+namespace tuk::batch {
+
+int readReceiptsFolder(Context& ctx, const Arguments& args) {
+#ifndef TUK_HAVE_IMAP
+    (void)ctx, (void)args;
+    problem("--receipts is not available in this build: it was made without libcurl");
+    return 1;
+#else
+    std::string error;
+    const std::string password = imapPassword(args.passwordFile, error);
+    if (!error.empty()) {
+        problem(error);
+        return 1;
+    }
+    const ImapSettings settings = imapSettings(ctx, password);
+    if (const std::string why = imapSettingsProblem(settings); !why.empty()) {
+        problem(why);
+        return 1;
+    }
+    const std::vector<std::string> registers = folderRegisters(args.receipts);
+    if (registers.empty()) return 1;
+    const auto mailbox = makeImapMailbox(settings);
+    Tally tally;
+    for (const std::string& file : registers) {
+        const ReceiptsReport report = readReceipts(ctx, {file}, *mailbox);
+        tally.add(report.states);
+        if (!report.statusText.empty()) std::cout << terminalText(report.statusText) << "\n";
+        tally.failed = tally.failed || report.outcome != ReceiptsOutcome::Done;
+        if (report.outcome == ReceiptsOutcome::Stopped || report.outcome == ReceiptsOutcome::LoginRefused ||
+            report.outcome == ReceiptsOutcome::ServerFailed)
+            break;
+    }
+    return summary(tally, {DeliveryState::NotDelivered, DeliveryState::NotAccepted, DeliveryState::Error});
+#endif
+}
+
+} // namespace tuk::batch
