@@ -1,5 +1,5 @@
 #pragma once
-// Opening a folder in the desktop's file manager.
+// Opening a folder in the desktop's file manager, or a file with the desktop's program for it.
 
 #include <QString>
 #include <functional>

@@ -98,6 +98,8 @@ public:
 
     // Opens a folder in the file manager, without waiting; a message names it when that fails.
     void openFolder(const std::string& folder);
+    // Opens a file with the system's program for it (a PDF viewer), in the same way.
+    void openDocument(const std::string& file);
     // Ends the application from the event loop, without the farewell; the caller returns first.
     void endApplication();
 
@@ -255,6 +257,7 @@ private:
     void receiptsKind(const KindRow& kind);
     void paperKind(const KindRow& kind);
     void resendSelected();
+    void openWithDesktop(const std::string& path, const QString& failure, const char* title);
     void initFONTSIZE();
     void initCustomFONTS();
     bool caricaFONT(const QString& face, int pointSize, QWidget* control);

@@ -5,7 +5,10 @@
 #include "common/text.h"
 #include "config/file_helpers.h"
 #include "delivery/address_book.h"
+#include "delivery/imap_settings.h"
 #include "delivery/pacing.h"
+#include "delivery/print_file.h"
+#include "delivery/receipts_run.h"
 #include "delivery/send_run.h"
 #include "delivery/smtp_settings.h"
 #include "main_window.h"
@@ -15,6 +18,9 @@
 #include "tab_strip.h"
 #ifdef TUK_HAVE_SMTP
 #include "delivery/smtp_mailer.h"
+#endif
+#ifdef TUK_HAVE_IMAP
+#include "delivery/imap_mailbox.h"
 #endif
 
 #include <QHeaderView>
@@ -33,6 +39,10 @@ bool sendsLetters(const KindRow& kind) {
 
 QString smtpAccount(const SmtpSettings& s) {
     return "smtp " + qs(s.user) + "@" + qs(s.url);
+}
+
+QString imapAccount(const ImapSettings& s) {
+    return "imap " + qs(s.user) + "@" + qs(s.url);
 }
 
 size_t lettersToSend(const Register& reg) {
@@ -160,7 +170,8 @@ std::optional<std::string> MainWindow::mailPassword(const QString& account, cons
         typed = scripted_->password(prompt).value_or(std::string());
     } else {
         bool ok = false;
-        const QString text = QInputDialog::getText(this, "Password", qs(prompt), QLineEdit::Password, {}, &ok);
+        const QString text =
+            QInputDialog::getText(this, "Password", qs(prompt), QLineEdit::Password, {}, &ok);
         if (ok) typed = cp(text);
     }
     if (typed.empty()) return std::nullopt; // cancelled
@@ -229,19 +240,75 @@ void MainWindow::sendKind(const KindRow& kind) {
 
 void MainWindow::receiptsKind(const KindRow& kind) {
     runCommand([&] {
-        if (!kindRegister(kind, true)) return;
+        Register* reg = kindRegister(kind, true);
+        if (!reg) return;
         showRegister(kind.code);
         selectTab(kRecipientsTab);
-        message("Lettura delle ricevute non ancora disponibile.", "ricevute", Icon::Information, Buttons::Ok);
+        if (!fileESISTE(reg->file) || std::none_of(reg->rows.begin(), reg->rows.end(), awaitsReceipts)) {
+            message("Nessuna lettera PEC attende ricevute.", "ricevute", Icon::Information, Buttons::Ok);
+            return;
+        }
+#ifndef TUK_HAVE_IMAP
+        message(W("Questa versione del programma non legge le ricevute: manca il client di posta (libcurl)."),
+                "ricevute", Icon::Exclamation, Buttons::Ok);
+#else
+        ImapSettings imap = imapSettings(*ctx_, "-"); // the password is asked only when the rest will do
+        if (const std::string why = imapSettingsProblem(imap); !why.empty()) {
+            ctx_->logWRITE("    pdfRICEVUTE non avviato [" + why + "]");
+            message("Impostazioni della casella PEC incomplete: " + why, "ricevute", Icon::Error,
+                    Buttons::Ok);
+            return;
+        }
+        const QString account = imapAccount(imap);
+        const auto password = mailPassword(account, "Password di " + imap.user + " sulla casella PEC");
+        if (!password) return;
+        imap.password = *password;
+        const std::string file = reg->file;
+        ReceiptsReport report;
+        offThread([&] {
+            const auto mailbox = makeImapMailbox(imap);
+            report = readReceipts(*ctx_, {file, 24}, *mailbox);
+        });
+        if (report.outcome == ReceiptsOutcome::LoginRefused)
+            passwords_->forget(account);
+        else
+            passwords_->keep(account, qs(*password), report.outcome != ReceiptsOutcome::ServerFailed);
+        kindRegister(kind, false);
+        showRegister(kind.code);
+#endif
     });
 }
 
 void MainWindow::paperKind(const KindRow& kind) {
     runCommand([&] {
-        if (!kindRegister(kind, true)) return;
+        Register* reg = kindRegister(kind, true);
+        if (!reg) return;
         showRegister(kind.code);
         selectTab(kRecipientsTab);
-        message("Stampa carta non ancora disponibile.", "stampa carta", Icon::Information, Buttons::Ok);
+        if (!fileESISTE(reg->file)) { // planned only: the book decides once the letters are sent
+            const std::optional<AddressBook> book = deliveryBook();
+            if (!book) return;
+            routeRows(*reg, *book);
+            showRegister(kind.code);
+        }
+        const PrintFile print = makePrintFile(*reg);
+        if (!print.ok) {
+            ctx_->logWRITE("    pdfINVIO file da stampare non creato [" + print.file + "]");
+            for (const std::string& problem : print.problems)
+                ctx_->logWRITE("    pdfINVIO " + problem);
+            message(W("Il file da stampare non è stato creato:") + "\r\n" + join(print.problems, "\r\n"),
+                    "stampa carta", Icon::Error, Buttons::Ok);
+            return;
+        }
+        if (print.letters == 0) {
+            message("Nessuna lettera da stampare.", "stampa carta", Icon::Information, Buttons::Ok);
+            return;
+        }
+        ctx_->logWRITE("    pdfINVIO file da stampare [" + print.file + "][" + std::to_string(print.letters) +
+                       " lettere, " + std::to_string(print.pages) + " pagine]");
+        showStatus(kPanelActivity, "da stampare: " + std::to_string(print.letters) + " lettere, " +
+                                       std::to_string(print.pages) + " pagine");
+        openDocument(print.file);
     });
 }
 

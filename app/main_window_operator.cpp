@@ -203,20 +203,28 @@ void MainWindow::showPhase(Phase phase) {
 }
 
 void MainWindow::openFolder(const std::string& folder) {
-    if (onWorker()) return onGui([&] { openFolder(folder); });
-    if (scripted_) scripted_->folderOpened(folder);
-    const QString path = qs(folder);
-    auto failed = [window = QPointer<MainWindow>(this), path] {
+    openWithDesktop(folder, QString::fromUtf8("Impossibile aprire la cartella nel gestore dei file:"),
+                    "Cartella non aperta");
+}
+
+void MainWindow::openDocument(const std::string& file) {
+    openWithDesktop(file, QString::fromUtf8("Impossibile aprire il file con il programma del sistema:"),
+                    "File non aperto");
+}
+
+void MainWindow::openWithDesktop(const std::string& path, const QString& failure, const char* title) {
+    if (onWorker()) return onGui([&] { openWithDesktop(path, failure, title); });
+    if (scripted_) scripted_->folderOpened(path);
+    const QString name = qs(path);
+    auto failed = [window = QPointer<MainWindow>(this), name, failure, title] {
         if (!window) return; // the process reported after the window was gone
-        window->message(
-            cp(QString::fromUtf8("Impossibile aprire la cartella nel gestore dei file:\r\n\r\n[") +
-               QDir::toNativeSeparators(path) + "]"),
-            "Cartella non aperta", Icon::Information, Buttons::Ok);
+        window->message(cp(failure + "\r\n\r\n[" + QDir::toNativeSeparators(name) + "]"), title,
+                        Icon::Information, Buttons::Ok);
     };
     if (folderOpener_)
-        folderOpener_(path, failed);
+        folderOpener_(name, failed);
     else if (!scripted_)
-        openInFileManager(path, failed);
+        openInFileManager(name, failed);
 }
 
 void MainWindow::endApplication() {

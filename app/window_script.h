@@ -12,7 +12,7 @@ namespace tuk::ui {
 
 class WindowScript : public HeadlessOperator, public PathDialogs {
 public:
-    // The window opened a folder in the file manager.
+    // The window opened a folder in the file manager, or a file (the print file) with its program.
     virtual void folderOpened(const std::string&) {}
     // The window asked for the end of the application.
     virtual void applicationEnded() {}

@@ -1,10 +1,14 @@
 // Delivery from the window: the register of a run on the "recapiti" tab, "invia" to a loopback mail server,
 // the password asked once a session and dropped when refused, letters sent again by the operator's choice.
 
+#include "delivery/print_file.h"
+#include "delivery/receipts_run.h"
 #include "delivery/register.h"
 #include "password_store.h"
+#include "pdf/pdf_reader.h"
 #include "register_model.h"
 #include "support/mail_server.h"
+#include "support/pec_mailbox.h"
 #include "tab_strip.h"
 #include "window_fixture.h"
 
@@ -49,7 +53,7 @@ struct DeliveryFixture {
     QString out;
     std::vector<std::string> asked; // the password prompts
 
-    DeliveryFixture(const MailServer& server, int documents) {
+    DeliveryFixture(const MailServer& server, int documents, const std::string& imapUrl = {}) {
         const std::string url = server.url(), ca = test::testCertificates().ca.string();
         f = std::make_unique<WindowFixture>(QString(), [&](const QString& program) {
             const QString ini = QDir(program).filePath("Tuk_SpoolManager_BRIX.ini");
@@ -59,6 +63,8 @@ struct DeliveryFixture {
             replaceInFile(ini, "mittente=", "mittente=Ufficio Crediti <crediti@brix.test>");
             replaceInFile(ini, "certificati=", "certificati=" + ca);
             replaceInFile(ini, "limiteMINUTO=6", "limiteMINUTO=0");
+            replaceInFile(ini, "imapURL=", "imapURL=" + imapUrl);
+            replaceInFile(ini, "imapUTENTE=", "imapUTENTE=crediti@brix.test");
         });
         f->window->passwords().setKeychain(false);
         if (!f->start()) qFatal("start-up failed");
@@ -165,8 +171,8 @@ private slots:
                  ui::RegisterModel::stateColour(DeliveryState::Error));
 
         // The refused letter sent again by choice: the session's password is not asked again.
-        d.w().sendList()->selectionModel()->select(
-            view->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        d.w().sendList()->selectionModel()->select(view->index(1, 0), QItemSelectionModel::ClearAndSelect |
+                                                                          QItemSelectionModel::Rows);
         d.f->op.answers.push_back(Answer::Yes);
         d.w().findChild<QAction*>("sendAGAIN")->trigger();
         QCOMPARE(d.shown().rows[1].state, DeliveryState::ToSend);
@@ -209,6 +215,73 @@ private slots:
         d.send();
         QCOMPARE(d.asked.size(), size_t(2));
         QCOMPARE(server.received().size(), size_t(2));
+    }
+
+    void receiptsMoveTheStatesOnAndThePrintFileHoldsPaperAndFailedLetters() {
+        QTemporaryDir mail, box;
+        MailServer server(serverIn(mail));
+        QVERIFY2(server.running(), server.error().c_str());
+        test::PecMailboxOptions boxOptions;
+        boxOptions.folder = box.path().toStdString();
+        test::PecMailbox mailbox(boxOptions);
+        QVERIFY2(mailbox.running(), mailbox.error().c_str());
+        DeliveryFixture d(server, 4, mailbox.url());
+        {
+            const auto& rows = d.shown().rows;
+            std::ofstream(d.book.toStdString(), std::ios::binary)
+                << "codice;pec;email;canale\r\n"
+                << rows.at(0).code << ";primo@pec.example.it;;\r\n"
+                << rows.at(1).code << ";secondo@pec.example.it;;\r\n"
+                << rows.at(2).code << ";;terzo@example.it;\r\n";
+        }
+        d.f->op.passwordPrompt = [&](const std::string& prompt) {
+            d.asked.push_back(prompt);
+            return std::optional<std::string>(
+                prompt.find("casella PEC") != std::string::npos ? boxOptions.password : kPassword);
+        };
+        d.send();
+        const auto got = server.received();
+        QCOMPARE(got.size(), size_t(3));
+        for (size_t n = 0; n < got.size(); ++n) {
+            const std::string to = got[n].field("rcpt-to");
+            const auto eml =
+                std::filesystem::path(mail.path().toStdString()) / (std::to_string(n + 1) + ".eml");
+            if (to == "primo@pec.example.it")
+                QVERIFY2(mailbox.receive(eml, {"accettazione", "avvenuta-consegna"}),
+                         mailbox.error().c_str());
+            else if (to == "secondo@pec.example.it")
+                QVERIFY2(mailbox.receive(eml, {"accettazione", "errore-consegna"}, "casella piena"),
+                         mailbox.error().c_str());
+        }
+
+        d.w().action("neRECEIPTS")->trigger();
+        QCOMPARE(d.asked.size(), size_t(2));
+        const Register reg = d.shown();
+        QCOMPARE(reg.rows[0].state, DeliveryState::Delivered);
+        QCOMPARE(reg.rows[1].state, DeliveryState::NotDelivered);
+        QCOMPARE(reg.rows[2].state, DeliveryState::Sent); // e-mail: no receipts
+        QCOMPARE(reg.rows[3].state, DeliveryState::Paper);
+        QVERIFY(readRegister(reg.file).reg.rows == reg.rows);
+        const QDir runFolder = QFileInfo(utf8(reg.file)).dir();
+        QVERIFY(runFolder.exists(utf8(receiptFile(reg.rows[0].file, ReceiptKind::Delivery))));
+
+        // The print file: the letter that could not be delivered and the paper one, opened for printing.
+        d.w().action("nePAPER")->trigger();
+        const QString print = utf8(printFileFor(reg.file));
+        QVERIFY(QFile::exists(print));
+        QVERIFY(!d.f->op.openedFolders.empty());
+        QCOMPARE(utf8(d.f->op.openedFolders.back()), print);
+        int expectedPages = 0;
+        for (int row : {1, 3}) {
+            pdf::PdfFile letter;
+            std::string error;
+            QVERIFY(letter.open(readAll(runFolder.filePath(utf8(reg.rows[size_t(row)].file))), error));
+            expectedPages += int(letter.pages().size() + letter.pages().size() % 2);
+        }
+        pdf::PdfFile joined;
+        std::string error;
+        QVERIFY2(joined.open(readAll(print), error), error.c_str());
+        QCOMPARE(int(joined.pages().size()), expectedPages);
     }
 
     void cancellingThePasswordSendsNothingAndWritesNoRegister() {
