@@ -28,6 +28,10 @@ namespace {
 
 const std::string kPassword = "Pw-segreta-7731";
 
+std::string cp(const QString& text) {
+    return utf8ToCp1252(text.toStdString());
+}
+
 QString utf8(const std::string& cp1252) {
     return QString::fromStdString(cp1252ToUtf8(cp1252));
 }
@@ -53,7 +57,10 @@ struct DeliveryFixture {
     QString out;
     std::vector<std::string> asked; // the password prompts
 
-    DeliveryFixture(const MailServer& server, int documents, const std::string& imapUrl = {}) {
+    // `kind`: the layout and the command prefix of the kind; `extreme`: data at the limits of the layout.
+    DeliveryFixture(const MailServer& server, int documents, const std::string& imapUrl = {},
+                    std::pair<Layout, const char*> kind = {Layout::NE, "ne"}, bool extreme = false)
+        : prefix(kind.second) {
         const std::string url = server.url(), ca = test::testCertificates().ca.string();
         f = std::make_unique<WindowFixture>(QString(), [&](const QString& program) {
             const QString ini = QDir(program).filePath("Tuk_SpoolManager_BRIX.ini");
@@ -71,10 +78,18 @@ struct DeliveryFixture {
         out = f->home.filePath("out");
         QDir().mkpath(out);
         f->op.folders.push_back(out.toStdString());
-        f->op.files.push_back({f->spool(Layout::NE, "NE001.txt", documents)});
+        spoolgen::Options options;
+        options.documents = documents;
+        options.seed = 11;
+        options.extreme = extreme;
+        const QString spool = f->home.filePath("spool.txt");
+        std::ofstream(spool.toStdString(), std::ios::binary) << spoolgen::generate(kind.first, options);
+        f->op.files.push_back({cp(QDir::toNativeSeparators(spool))});
         f->op.answers.push_back(Answer::No); // no archiving after the run
-        w().action("neRUN")->trigger();
+        w().action(command("RUN").c_str())->trigger();
     }
+    const std::string prefix;
+    std::string command(const char* name) const { return prefix + name; }
     ui::MainWindow& w() { return *f->window; }
     const Register& shown() { return w().registerModel()->shown(); }
 
@@ -89,7 +104,7 @@ struct DeliveryFixture {
     // "invia" of NEGOZIAZIONI, confirmed.
     void send() {
         f->op.answers.push_back(Answer::Yes);
-        w().action("neSEND")->trigger();
+        w().action(command("SEND").c_str())->trigger();
     }
 };
 
@@ -217,6 +232,7 @@ private slots:
         QCOMPARE(server.received().size(), size_t(2));
     }
 
+    // DIFFIDE of data at the limits of the layout: 40-character names of every Windows-1252 letter.
     void receiptsMoveTheStatesOnAndThePrintFileHoldsPaperAndFailedLetters() {
         QTemporaryDir mail, box;
         MailServer server(serverIn(mail));
@@ -225,7 +241,7 @@ private slots:
         boxOptions.folder = box.path().toStdString();
         test::PecMailbox mailbox(boxOptions);
         QVERIFY2(mailbox.running(), mailbox.error().c_str());
-        DeliveryFixture d(server, 4, mailbox.url());
+        DeliveryFixture d(server, 4, mailbox.url(), {Layout::DI, "da"}, true);
         {
             const auto& rows = d.shown().rows;
             std::ofstream(d.book.toStdString(), std::ios::binary)
@@ -254,7 +270,7 @@ private slots:
                          mailbox.error().c_str());
         }
 
-        d.w().action("neRECEIPTS")->trigger();
+        d.w().action(d.command("RECEIPTS").c_str())->trigger();
         QCOMPARE(d.asked.size(), size_t(2));
         const Register reg = d.shown();
         QCOMPARE(reg.rows[0].state, DeliveryState::Delivered);
@@ -266,7 +282,7 @@ private slots:
         QVERIFY(runFolder.exists(utf8(receiptFile(reg.rows[0].file, ReceiptKind::Delivery))));
 
         // The print file: the letter that could not be delivered and the paper one, opened for printing.
-        d.w().action("nePAPER")->trigger();
+        d.w().action(d.command("PAPER").c_str())->trigger();
         const QString print = utf8(printFileFor(reg.file));
         QVERIFY(QFile::exists(print));
         QVERIFY(!d.f->op.openedFolders.empty());
