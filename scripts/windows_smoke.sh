@@ -39,8 +39,12 @@ SRC=$(windows_name "$work/spool") DST=$(windows_name "$work/out") awk '
     section == "[DIFFIDE]" && /^pathSRC=/ { $0 = "pathSRC=" ENVIRON["SRC"] }
     section == "[DIFFIDE]" && /^pathDST=/ { $0 = "pathDST=" ENVIRON["DST"] }
     { print $0 "\r" }' bin/Tuk_SpoolManager_BRIX_Percorsi.ini >"$home/Tuk_SpoolManager_BRIX_Percorsi.ini"
-"$wine" wineboot --init >/dev/null 2>&1 || true
-"$wine" bin/tuk-spoolgen.exe --kind DI --documents "$documents" --seed 2407 --out "$work/spool/$spool" >/dev/null
+timeout 120 "$wine" wineboot --init >/dev/null 2>&1 || true
+timeout 60 "$wine" bin/tuk-spoolgen.exe --kind DI --documents "$documents" --seed 2407 --out "$work/spool/$spool" \
+    >/dev/null || {
+    echo "smoke: tuk-spoolgen.exe made no spool"
+    exit 1
+}
 
 xvfb_pid="" app_pid="" display=""
 cleanup() {
