@@ -14,13 +14,16 @@ packages=(
     clang libclang-rt-14-dev
 )
 # `scripts/setup.sh windows`: the cross compiler and Wine for `make windows` only; the host Qt's tools and
-# Qt's Italian texts for the window. `windows-qt`: also what building Qt for MinGW needs (`make windows-qt`).
+# Qt's Italian texts for the window; the X server, the keys, the repaint, the screenshot and its PNG converter
+# and qpdf for the window's smoke test (scripts/windows_smoke.sh). `windows-qt`: also what building Qt for
+# MinGW needs (`make windows-qt`).
 if [[ "${1:-}" == windows || "${1:-}" == windows-qt ]]; then
     packages=(
         cmake googletest
         g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
         qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
         wine64
+        xvfb xauth xdotool x11-apps netpbm qpdf
     )
     [[ "$1" == windows ]] || packages+=(ninja-build perl dpkg-dev xz-utils)
 fi

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs the Windows build under Wine: the core's tests, the window's tests when the window was built, then a
-# spool of every kind composed by tuk-spoolbatch.exe, with accented spool, folder and recipient names.
+# Runs the Windows build under Wine: the core's tests, the window's tests and its smoke test on a virtual display
+# when the window was built, then a spool of every kind composed by tuk-spoolbatch.exe, with accented spool,
+# folder and recipient names.
 # Usage: windows_check.sh BUILD_DIR
 set -euo pipefail
+scripts=$(cd "$(dirname "$0")" && pwd)
 cd "$1"
 wine=$(command -v wine64 || true)
 [[ -n "$wine" ]] || wine=/usr/lib/wine/wine64
@@ -78,6 +80,8 @@ if [[ -f "$bin/tuk-spoolmanager.exe" ]]; then
         printf 'windows: %-24s %s %s (%.1f s)\n' "$t" "$result" "$(grep -E '^Totals:' "$t.log" | tr -d '\r' |
             sed 's/^Totals: //')" "$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN {print b - a}')"
     done
+    # The real exe driven by keyboard on a virtual display: a DIFFIDE run from the menus, then File › Esci.
+    "$scripts/windows_smoke.sh" . || failed=1
 else
     echo "windows: no tuk-spoolmanager.exe in this build (no Qt for MinGW): the window is not checked"
 fi
