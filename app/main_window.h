@@ -250,6 +250,11 @@ private:
     // The kind's register as its file now holds it (or as planned, before it is written); with `choose`,
     // one the operator picks when the session has none. Null when there is none or it cannot be read.
     Register* kindRegister(const KindRow& kind, bool choose);
+    // The same, then shown on "recapiti".
+    Register* shownKindRegister(const KindRow& kind, bool choose);
+    // A plan not yet written routed by the address book as it is now (the operator may have mended it since
+    // the run); false when the book cannot be used.
+    bool routeByBook(const KindRow& kind, Register& reg);
     std::vector<size_t> selectedRegisterRows() const;
     // The password of a mail account: from this session or the credential store, else asked.
     std::optional<std::string> mailPassword(const QString& account, const std::string& prompt);

@@ -93,6 +93,22 @@ void MainWindow::wireDelivery() {
     }
 }
 
+Register* MainWindow::shownKindRegister(const KindRow& kind, bool choose) {
+    Register* reg = kindRegister(kind, choose);
+    if (!reg) return nullptr;
+    showRegister(kind.code);
+    selectTab(kRecipientsTab);
+    return reg;
+}
+
+bool MainWindow::routeByBook(const KindRow& kind, Register& reg) {
+    const std::optional<AddressBook> book = deliveryBook();
+    if (!book) return false;
+    routeRows(reg, *book);
+    showRegister(kind.code);
+    return true;
+}
+
 std::vector<size_t> MainWindow::selectedRegisterRows() const {
     std::vector<size_t> rows;
     for (const QModelIndex& index : lvwSEND_->selectionModel()->selectedRows())
@@ -180,16 +196,10 @@ std::optional<std::string> MainWindow::mailPassword(const QString& account, cons
 
 void MainWindow::sendKind(const KindRow& kind) {
     runCommand([&] {
-        Register* reg = kindRegister(kind, false);
+        Register* reg = shownKindRegister(kind, false);
         if (!reg) return;
         const bool planned = !fileESISTE(reg->file);
-        if (planned) { // the book as it is now: the operator may have mended it since the run
-            const std::optional<AddressBook> book = deliveryBook();
-            if (!book) return;
-            routeRows(*reg, *book);
-        }
-        showRegister(kind.code);
-        selectTab(kRecipientsTab);
+        if (planned && !routeByBook(kind, *reg)) return;
         const size_t count = lettersToSend(*reg);
         if (count == 0) {
             message("Nessuna lettera da inviare per PEC o e-mail.", "invia", Icon::Information, Buttons::Ok);
@@ -240,10 +250,8 @@ void MainWindow::sendKind(const KindRow& kind) {
 
 void MainWindow::receiptsKind(const KindRow& kind) {
     runCommand([&] {
-        Register* reg = kindRegister(kind, true);
+        Register* reg = shownKindRegister(kind, true);
         if (!reg) return;
-        showRegister(kind.code);
-        selectTab(kRecipientsTab);
         if (!fileESISTE(reg->file) || std::none_of(reg->rows.begin(), reg->rows.end(), awaitsReceipts)) {
             message("Nessuna lettera PEC attende ricevute.", "ricevute", Icon::Information, Buttons::Ok);
             return;
@@ -281,16 +289,9 @@ void MainWindow::receiptsKind(const KindRow& kind) {
 
 void MainWindow::paperKind(const KindRow& kind) {
     runCommand([&] {
-        Register* reg = kindRegister(kind, true);
+        Register* reg = shownKindRegister(kind, true);
         if (!reg) return;
-        showRegister(kind.code);
-        selectTab(kRecipientsTab);
-        if (!fileESISTE(reg->file)) { // planned only: the book decides once the letters are sent
-            const std::optional<AddressBook> book = deliveryBook();
-            if (!book) return;
-            routeRows(*reg, *book);
-            showRegister(kind.code);
-        }
+        if (!fileESISTE(reg->file) && !routeByBook(kind, *reg)) return;
         const PrintFile print = makePrintFile(*reg);
         if (!print.ok) {
             ctx_->logWRITE("    pdfINVIO file da stampare non creato [" + print.file + "]");

@@ -11,6 +11,15 @@ void curlInitOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+bool setWaits(CURL* h, char* errorBuffer, long connectSeconds, long responseSeconds) {
+    bool ok = curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectSeconds) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
+    return ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, responseSeconds) == CURLE_OK;
+}
+
 bool requireVerifiedTls(CURL* h, const std::string& caFile) {
     bool ok = curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL)) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;

@@ -14,6 +14,11 @@ void curlInitOnce();
 // the system's store). False when libcurl refused an option.
 bool requireVerifiedTls(CURL* handle, const std::string& caFile);
 
+// The error buffer, no signals, and the waits: `connectSeconds` to reach and greet the server,
+// `responseSeconds` for each answer, and a transfer that moves nothing that long is dead. False when libcurl
+// refused an option.
+bool setWaits(CURL* handle, char* errorBuffer, long connectSeconds, long responseSeconds);
+
 // Whether a failure means the server cannot be used as set (its certificate, TLS, the address, the
 // login mechanism), rather than a network that may come back.
 bool unusableSetup(CURLcode rc);

@@ -95,13 +95,7 @@ MailboxResult ImapMailbox::perform(const std::string& url, const std::string& co
     if (!command.empty()) ok = ok && curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, command.c_str()) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_WRITEDATA, &out) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, s_.connectSeconds) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, s_.responseSeconds) == CURLE_OK;
-    // A transfer that moves nothing for as long as an answer may take is dead.
-    ok = ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, s_.responseSeconds) == CURLE_OK;
+    ok = ok && setWaits(h, error_, s_.connectSeconds, s_.responseSeconds);
     if (!ok) return {MailboxStatus::Unusable, "impossibile preparare la richiesta"};
 
     const CURLcode rc = last_ = curl_easy_perform(h);

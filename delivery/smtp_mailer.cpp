@@ -149,13 +149,7 @@ bool SmtpMailer::prepare(const MailMessage& m) {
     ok = ok && curl_easy_setopt(h, CURLOPT_MIMEPOST, mime_.get()) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onReplyLine) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_HEADERDATA, &replies_) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, s_.connectSeconds) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, s_.responseSeconds) == CURLE_OK;
-    // A transfer that moves nothing for as long as an answer may take is dead.
-    ok = ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, s_.responseSeconds) == CURLE_OK;
+    ok = ok && setWaits(h, error_, s_.connectSeconds, s_.responseSeconds);
     return ok;
 }
 
