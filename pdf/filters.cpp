@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace tuk::pdf {
 
@@ -148,6 +149,147 @@ std::string asciiHexEncode(std::string_view data) {
     }
     out += '>';
     return out;
+}
+
+bool runLengthDecode(std::string_view data, std::string& out, size_t limit) {
+    size_t i = 0;
+    while (i < data.size()) {
+        const auto length = static_cast<unsigned char>(data[i++]);
+        if (length == 128) return true;
+        if (length < 128) {
+            const size_t count = length + 1u;
+            if (i + count > data.size() || out.size() + count > limit) return false;
+            out.append(data.substr(i, count));
+            i += count;
+        } else {
+            const size_t count = 257u - length;
+            if (i >= data.size() || out.size() + count > limit) return false;
+            out.append(count, data[i++]);
+        }
+    }
+    return false; // no end mark
+}
+
+bool lzwDecode(std::string_view data, std::string& out, size_t limit) {
+    constexpr uint32_t kClear = 256, kEnd = 257, kFirstFree = 258;
+    // Each entry: its prefix code and last byte; strings are spelled back to front.
+    std::vector<uint32_t> prefix(4096), last(4096);
+    std::vector<uint16_t> length(4096);
+    for (uint32_t b = 0; b < 256; ++b) {
+        last[b] = b;
+        length[b] = 1;
+    }
+    uint32_t next = kFirstFree;
+    int width = 9;
+    uint32_t previous = kClear;
+    uint64_t acc = 0;
+    int bits = 0;
+    std::string spelled;
+    for (size_t i = 0;;) {
+        while (bits < width && i < data.size()) {
+            acc = (acc << 8) | static_cast<unsigned char>(data[i++]);
+            bits += 8;
+        }
+        if (bits < width) return true; // no end code: what was read stands
+        const uint32_t code = static_cast<uint32_t>(acc >> (bits - width)) & ((1u << width) - 1);
+        bits -= width;
+        if (code == kEnd) return true;
+        if (code == kClear) {
+            next = kFirstFree;
+            width = 9;
+            previous = kClear;
+            continue;
+        }
+        uint32_t first;
+        if (code < next && code != kClear && code != kEnd) {
+            spelled.resize(length[code]);
+            uint32_t c = code;
+            for (size_t k = spelled.size(); k-- > 0; c = prefix[c])
+                spelled[k] = static_cast<char>(last[c]);
+            first = static_cast<unsigned char>(spelled[0]);
+        } else if (code == next && previous != kClear) {
+            spelled.resize(length[previous]);
+            uint32_t c = previous;
+            for (size_t k = spelled.size(); k-- > 0; c = prefix[c])
+                spelled[k] = static_cast<char>(last[c]);
+            first = static_cast<unsigned char>(spelled[0]);
+            spelled += spelled[0];
+        } else {
+            return false;
+        }
+        if (out.size() + spelled.size() > limit) return false;
+        out += spelled;
+        if (previous != kClear && next < 4096) {
+            prefix[next] = previous;
+            last[next] = first;
+            length[next] = static_cast<uint16_t>(length[previous] + 1);
+            ++next;
+        }
+        if (next + 1 >= (1u << width) && width < 12) ++width; // early change
+        previous = code;
+    }
+}
+
+bool ascii85Decode(std::string_view data, std::string& out, size_t limit) {
+    uint32_t group[5];
+    int count = 0;
+    const auto flush = [&](int n) {
+        uint64_t v = 0;
+        for (int k = 0; k < 5; ++k)
+            v = v * 85 + (k < n ? group[k] : 84);
+        if (v > 0xFFFFFFFFull || out.size() + static_cast<size_t>(n - 1) > limit) return false;
+        for (int k = 0; k < n - 1; ++k)
+            out += static_cast<char>((v >> (24 - 8 * k)) & 0xFF);
+        return true;
+    };
+    for (size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '~') return (count == 0 || (count > 1 && flush(count)));
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0') continue;
+        if (c == 'z' && count == 0) {
+            if (out.size() + 4 > limit) return false;
+            out.append(4, '\0');
+            continue;
+        }
+        if (c < '!' || c > 'u') return false;
+        group[count++] = static_cast<uint32_t>(c - '!');
+        if (count == 5) {
+            if (!flush(5)) return false;
+            count = 0;
+        }
+    }
+    return false; // no end mark
+}
+
+bool asciiHexDecode(std::string_view data, std::string& out, size_t limit) {
+    int high = -1;
+    for (char c : data) {
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else if (c == '>')
+            break;
+        else if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0')
+            continue;
+        else
+            return false;
+        if (high < 0) {
+            high = v;
+            continue;
+        }
+        if (out.size() >= limit) return false;
+        out += static_cast<char>(high * 16 + v);
+        high = -1;
+    }
+    if (high >= 0) {
+        if (out.size() >= limit) return false;
+        out += static_cast<char>(high * 16);
+    }
+    return true;
 }
 
 } // namespace tuk::pdf

@@ -1,6 +1,7 @@
 #pragma once
-// Encoders for the stream filters a PDF reader undoes: /RunLengthDecode, /FlateDecode, /LZWDecode,
-// /ASCII85Decode and /ASCIIHexDecode.
+// The stream filters /RunLengthDecode, /FlateDecode, /LZWDecode, /ASCII85Decode and /ASCIIHexDecode: the
+// writer's encoders, and decoders for reading its files back. A decoder appends to out, never making it
+// longer than `limit`, and returns false on malformed data or when the limit is reached.
 
 #include <string>
 #include <string_view>
@@ -16,5 +17,11 @@ std::string_view flateEncodeView(std::string_view data, int searchLevel);
 std::string lzwEncode(std::string_view data);
 std::string ascii85Encode(std::string_view data);
 std::string asciiHexEncode(std::string_view data);
+
+bool runLengthDecode(std::string_view data, std::string& out, size_t limit);
+bool flateDecode(std::string_view data, std::string& out, size_t limit);
+bool lzwDecode(std::string_view data, std::string& out, size_t limit);
+bool ascii85Decode(std::string_view data, std::string& out, size_t limit);
+bool asciiHexDecode(std::string_view data, std::string& out, size_t limit);
 
 } // namespace tuk::pdf

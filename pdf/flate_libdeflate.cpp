@@ -1,4 +1,4 @@
-// flateEncodeView on libdeflate.
+// flateEncodeView and flateDecode on libdeflate.
 #include "common/thread_cache.h"
 #include "pdf/filters.h"
 
@@ -41,6 +41,34 @@ std::string_view flateEncodeView(std::string_view data, int searchLevel) {
     if (scratch.size() < bound) scratch.resize(bound);
     const size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), scratch.data(), bound);
     return {scratch.data(), n};
+}
+
+bool flateDecode(std::string_view data, std::string& out, size_t limit) {
+    struct DecompressorDeleter {
+        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+    };
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(libdeflate_alloc_decompressor());
+    if (!d) throw std::bad_alloc();
+    // libdeflate wants room for the whole result: it grows until the data fits or the limit is reached.
+    const size_t start = out.size();
+    if (start >= limit) return false;
+    limit -= start;
+    size_t room = std::min(std::max<size_t>(4 * data.size(), 4096), limit);
+    for (;;) {
+        out.resize(start + room);
+        size_t written = 0;
+        const libdeflate_result r =
+            libdeflate_zlib_decompress(d.get(), data.data(), data.size(), out.data() + start, room, &written);
+        if (r == LIBDEFLATE_SUCCESS) {
+            out.resize(start + written);
+            return true;
+        }
+        if (r != LIBDEFLATE_INSUFFICIENT_SPACE || room >= limit) {
+            out.resize(start);
+            return false;
+        }
+        room = std::min(room * 4, limit);
+    }
 }
 
 } // namespace tuk::pdf

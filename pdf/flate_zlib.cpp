@@ -1,4 +1,4 @@
-// flateEncodeView on zlib, for builds without libdeflate: the same zlib format, other bytes.
+// flateEncodeView and flateDecode on zlib, for builds without libdeflate: the same zlib format, other bytes.
 #include "common/thread_cache.h"
 #include "pdf/filters.h"
 
@@ -27,6 +27,32 @@ std::string_view flateEncodeView(std::string_view data, int searchLevel) {
     if (rc == Z_MEM_ERROR) throw std::bad_alloc();
     if (rc != Z_OK) throw std::runtime_error("zlib compress2 failed");
     return {scratch.data(), static_cast<size_t>(size)};
+}
+
+bool flateDecode(std::string_view data, std::string& out, size_t limit) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) throw std::bad_alloc();
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    const size_t start = out.size();
+    int rc = Z_OK;
+    char chunk[16384];
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        const size_t got = sizeof chunk - z.avail_out;
+        if (out.size() + got > limit) {
+            rc = Z_BUF_ERROR;
+            break;
+        }
+        out.append(chunk, got);
+        if (rc == Z_BUF_ERROR && got > 0) rc = Z_OK; // room ran out, not input
+    }
+    inflateEnd(&z);
+    if (rc == Z_STREAM_END) return true;
+    out.resize(start);
+    return false;
 }
 
 } // namespace tuk::pdf

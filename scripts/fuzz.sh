@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 jobs=${JOBS:-$(nproc)}
-targets=(${FUZZ_TARGETS:-load compose rich_text truetype jpeg ini})
+targets=(${FUZZ_TARGETS:-load compose rich_text truetype jpeg ini pdf_reader})
 
 scripts/asan_configure.sh
 cmake --build build-asan -j "$jobs" --target "${targets[@]/#/fuzz_}"

@@ -95,5 +95,51 @@ TEST(PdfFilters, SmallEncodingsFollowTheirFormats) {
     EXPECT_EQ(pdf::asciiHexEncode("\x01\xAB"), "01AB>");
 }
 
+TEST(PdfFilters, EveryDecoderUndoesItsEncoder) {
+    std::string varied;
+    for (int i = 0; i < 40000; ++i)
+        varied += static_cast<char>((i * 7919 >> (i % 5)) & 0xFF);
+    const std::string inputs[] = {"",    "a", "aaab", std::string(5000, 'x'), std::string(4, '\0') + "M",
+                                  varied};
+    using Encode = std::string (*)(std::string_view);
+    using Decode = bool (*)(std::string_view, std::string&, size_t);
+    const struct {
+        const char* name;
+        Encode encode;
+        Decode decode;
+    } filters[] = {
+        {"run length", pdf::runLengthEncode, pdf::runLengthDecode},
+        {"deflate", [](std::string_view d) { return pdf::flateEncode(d, 3); }, pdf::flateDecode},
+        {"lzw", pdf::lzwEncode, pdf::lzwDecode},
+        {"ascii85", pdf::ascii85Encode, pdf::ascii85Decode},
+        {"hex", pdf::asciiHexEncode, pdf::asciiHexDecode},
+    };
+    for (const auto& f : filters)
+        for (const auto& input : inputs) {
+            std::string out = "kept ";
+            EXPECT_TRUE(f.decode(f.encode(input), out, 1 << 20)) << f.name << " " << input.size();
+            EXPECT_TRUE(out == "kept " + input) << f.name << " " << input.size();
+            // A limit below the result refuses the data.
+            if (input.size() > 1) {
+                std::string cut;
+                EXPECT_FALSE(f.decode(f.encode(input), cut, input.size() - 1)) << f.name;
+            }
+        }
+}
+
+TEST(PdfFilters, DecodersRefuseMalformedData) {
+    std::string out;
+    EXPECT_FALSE(pdf::runLengthDecode("\x05"
+                                      "ab",
+                                      out, 100));          // a literal run past the end
+    EXPECT_FALSE(pdf::runLengthDecode("\x00a", out, 100)); // no end mark
+    EXPECT_FALSE(pdf::flateDecode("not deflate", out, 100));
+    EXPECT_FALSE(pdf::flateDecode(pdf::flateEncode("abc", 1).substr(0, 4), out, 100));
+    EXPECT_FALSE(pdf::lzwDecode("\xFF\xFF\xFF\xFF", out, 100)); // a code not yet in the table
+    EXPECT_FALSE(pdf::ascii85Decode("9jqo^", out, 100));        // no end mark
+    EXPECT_FALSE(pdf::ascii85Decode("uuuuu~>", out, 100));      // a group above 2^32
+    EXPECT_FALSE(pdf::asciiHexDecode("0G>", out, 100));
+}
+
 } // namespace
 } // namespace tuk::test
