@@ -11,9 +11,6 @@ namespace tuk::ui {
 
 namespace {
 
-// Glyph outlines are taken at this many pixels an em and scaled down to one em.
-constexpr double kOutlineSize = 1000;
-
 QTransform toQt(const pdf::PdfMatrix& m) {
     return QTransform(m.a, m.b, m.c, m.d, m.e, m.f);
 }
@@ -126,15 +123,15 @@ QSizeF PagePainter::pageSize(const pdf::PageContent& page) {
     return page.rotate % 180 == 0 ? QSizeF(w, h) : QSizeF(h, w);
 }
 
-QRawFont PagePainter::fallbackFont(const pdf::PageFont& font) {
+std::shared_ptr<const pdf::GlyphOutlines> PagePainter::fallbackFont(const pdf::PageFont& font) {
     const QString name = fallbackFile(font);
-    if (const auto it = fallbacks_.constFind(name); it != fallbacks_.constEnd()) return *it;
+    if (const auto it = fallbacks_.find(name); it != fallbacks_.end()) return it->second;
+    auto outlines = std::make_shared<pdf::GlyphOutlines>();
     QFile file(fontFolder_ + name);
-    QRawFont raw;
-    if (file.open(QIODevice::ReadOnly))
-        raw.loadFromData(file.readAll(), kOutlineSize, QFont::PreferNoHinting);
-    fallbacks_.insert(name, raw);
-    return raw;
+    std::string error;
+    if (file.open(QIODevice::ReadOnly)) outlines->load(file.readAll().toStdString(), error);
+    fallbacks_[name] = outlines; // a missing file draws no text, and is not looked for again
+    return outlines;
 }
 
 PagePainter::Face& PagePainter::faceOf(const std::shared_ptr<const pdf::PageFont>& font) {
@@ -142,42 +139,46 @@ PagePainter::Face& PagePainter::faceOf(const std::shared_ptr<const pdf::PageFont
     if (it != faces_.end()) return it->second;
     Face& face = faces_[font.get()];
     face.font = font;
-    if (!font->program.empty())
-        face.raw.loadFromData(QByteArray(font->program.data(), static_cast<qsizetype>(font->program.size())),
-                              kOutlineSize, QFont::PreferNoHinting);
-    if (!face.raw.isValid() && font->family != pdf::PageFont::Family::Dingbats)
-        face.raw = fallbackFont(*font);
+    if (!font->program.empty()) {
+        auto embedded = std::make_shared<pdf::GlyphOutlines>();
+        std::string error;
+        if (embedded->load(font->program, error)) face.outlines = std::move(embedded);
+    }
+    if (!face.outlines && font->family != pdf::PageFont::Family::Dingbats)
+        face.outlines = fallbackFont(*font);
     return face;
 }
 
 const QPainterPath* PagePainter::glyph(Face& face, unsigned char code) {
-    if (!face.raw.isValid()) return nullptr;
+    if (!face.outlines || !face.outlines->loaded()) return nullptr;
+    QPainterPath& path = face.glyphs[code];
     if (!face.looked[code]) {
         face.looked.set(code);
-        const char32_t u = face.font->unicode[code];
-        quint32 index = 0;
-        // The character through the font's cmap; a symbolic cmap maps the byte itself, at F000 or not.
-        for (char32_t c : {u, static_cast<char32_t>(0xF000 + code), static_cast<char32_t>(code)}) {
-            if (c == 0) continue;
-            const QChar units[2] = {QChar::highSurrogate(c), QChar::lowSurrogate(c)};
-            const QString text = QChar::requiresSurrogates(c) ? QString(units, 2) : QString(QChar(c));
-            const QList<quint32> found = face.raw.glyphIndexesForString(text);
-            if (!found.isEmpty() && found[0] != 0) {
-                index = found[0];
-                break;
+        // The character through the font's cmap; a symbolic program maps the byte itself.
+        uint16_t index = 0;
+        if (const char32_t u = face.font->unicode[code]; u != 0) index = face.outlines->glyphOf(u);
+        if (index == 0 && !face.font->program.empty()) index = face.outlines->glyphOf(code);
+        if (index != 0) {
+            path.setFillRule(Qt::WindingFill);
+            for (const pdf::OutlineSegment& s : face.outlines->outline(index)) {
+                switch (s.kind) {
+                case pdf::OutlineSegment::Kind::Move:
+                    path.moveTo(s.x, s.y);
+                    break;
+                case pdf::OutlineSegment::Kind::Line:
+                    path.lineTo(s.x, s.y);
+                    break;
+                case pdf::OutlineSegment::Kind::Quad:
+                    path.quadTo(s.cx, s.cy, s.x, s.y);
+                    break;
+                case pdf::OutlineSegment::Kind::Close:
+                    path.closeSubpath();
+                    break;
+                }
             }
-            if (face.font->program.empty()) break; // the fallback fonts map characters only
-        }
-        face.glyphOf[code] = index;
-        if (index != 0 && !face.glyphs.contains(index)) {
-            QPainterPath p = face.raw.pathForGlyph(index);
-            face.glyphs.insert(index, QTransform::fromScale(1 / kOutlineSize, -1 / kOutlineSize).map(p));
         }
     }
-    const quint32 index = face.glyphOf[code];
-    if (index == 0) return nullptr;
-    const auto it = face.glyphs.constFind(index);
-    return it == face.glyphs.constEnd() ? nullptr : &*it;
+    return path.isEmpty() ? nullptr : &path;
 }
 
 const QImage& PagePainter::imageOf(const std::shared_ptr<const pdf::PageImage>& image) {

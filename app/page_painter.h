@@ -1,14 +1,15 @@
 #pragma once
 // Draws the display list of a PDF page (pdf/page_content.h) with QPainter: paths, clips, images, and text
 // with the embedded TrueType programs or, for the standard fonts, the Liberation fonts of the program
-// folder. Glyphs stand where the PDF's widths put them, whatever the drawing font's own advances.
+// folder. Glyphs stand where the PDF's widths put them, whatever the drawing font's own advances. The
+// glyphs' outlines are read from the font programs here (pdf/fonts/glyph_outlines.h), not through the
+// platform's font engine, so that every platform draws the same.
 
+#include "pdf/fonts/glyph_outlines.h"
 #include "pdf/page_content.h"
 
-#include <QHash>
 #include <QImage>
 #include <QPainterPath>
-#include <QRawFont>
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
@@ -42,20 +43,19 @@ public:
 private:
     struct Face {
         std::shared_ptr<const pdf::PageFont> font; // kept alive while its key is in use
-        QRawFont raw;
-        QHash<quint32, QPainterPath> glyphs; // outlines one em high, y upward
-        std::array<quint32, 256> glyphOf{};
+        std::shared_ptr<const pdf::GlyphOutlines> outlines;
+        std::array<QPainterPath, 256> glyphs; // by byte, one em high, y upward
         std::bitset<256> looked;
     };
     Face& faceOf(const std::shared_ptr<const pdf::PageFont>& font);
-    QRawFont fallbackFont(const pdf::PageFont& font);
+    std::shared_ptr<const pdf::GlyphOutlines> fallbackFont(const pdf::PageFont& font);
     const QPainterPath* glyph(Face& face, unsigned char code);
     const QImage& imageOf(const std::shared_ptr<const pdf::PageImage>& image);
     void drawText(QPainter& painter, const pdf::TextItem& text, const QTransform& page);
 
     QString fontFolder_;
     std::map<const pdf::PageFont*, Face> faces_;
-    QHash<QString, QRawFont> fallbacks_;
+    std::map<QString, std::shared_ptr<const pdf::GlyphOutlines>> fallbacks_;
     std::map<const pdf::PageImage*, std::pair<std::shared_ptr<const pdf::PageImage>, QImage>> images_;
 };
 

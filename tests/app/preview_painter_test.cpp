@@ -70,6 +70,20 @@ private slots:
         QCOMPARE(pane->pageText(), QString("pagina 1 di %1").arg(view->pageCount()));
         for (int p = 0; p < view->pageCount(); ++p)
             QVERIFY(view->page(p).problems.empty());
+        // The platform's fonts load the letter's: its text alone draws ink (page_painter_test compares the
+        // whole page with poppler's on Linux).
+        for (int p = 0; p < view->pageCount(); ++p) {
+            pdf::PageContent text = view->page(p);
+            std::erase_if(text.items,
+                          [](const pdf::PageItem& i) { return !std::holds_alternative<pdf::TextItem>(i); });
+            ui::PagePainter painter(f.programFolder + "/__font/");
+            const QImage image = painter.render(text, 50).convertToFormat(QImage::Format_Grayscale8);
+            int ink = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ink += image.constScanLine(y)[x] < 128;
+            QVERIFY2(ink > 2000, qPrintable(QString("page %1: %2 pixels of text").arg(p + 1).arg(ink)));
+        }
         const std::string secondText = drawnText(*view);
         QCOMPARE(f.logText().count("    anteprima ["), 1);
 
