@@ -24,6 +24,10 @@
 #include <QPdfPageNavigator>
 #include <QPdfPageRenderer>
 #include <QPdfView>
+#else
+#include "common/fs_name.h"
+#include "page_view.h"
+#include "pdf/pdf_reader.h"
 #endif
 
 namespace tuk::ui {
@@ -31,10 +35,6 @@ namespace tuk::ui {
 namespace {
 
 const QString kTitle = QStringLiteral("anteprima");
-#if !TUK_PREVIEW_PDF
-// Shown in place of a letter by a build without a PDF renderer.
-const QString kUnavailable = QString::fromUtf8("anteprima non disponibile in questa versione del programma");
-#endif
 
 QToolButton* smallButton(QWidget* parent, const char* name, const QString& text, const QString& tip) {
     auto* b = new QToolButton(parent);
@@ -68,6 +68,10 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
     // come again without end: the multi-page view keeps it.
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view_->viewport()->installEventFilter(this);
+#else
+    pageView_ = new PageView(qs(window->context().appPATH + "__font" + kSep), stack_);
+    pageView_->setObjectName("pagesPREVIEW");
+    pageView_->viewport()->installEventFilter(this);
 #endif
     reason_ = new QLabel(stack_);
     reason_->setObjectName("lblPREVIEW");
@@ -76,6 +80,8 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
     reason_->setMargin(12);
 #if TUK_PREVIEW_PDF
     stack_->addWidget(view_);
+#else
+    stack_->addWidget(pageView_);
 #endif
     stack_->addWidget(reason_);
     layout->addWidget(stack_, 1);
@@ -104,6 +110,9 @@ PreviewPane::PreviewPane(MainWindow* window) : QDockWidget(kTitle, window), wind
             view_->viewport()->update();
         });
     }
+#else
+    connect(pageView_, &PageView::currentPageChanged, this, &PreviewPane::updatePageText);
+    connect(pageView_, &PageView::painted, this, &PreviewPane::shown, Qt::QueuedConnection);
 #endif
 
     toggle_ = new QAction(kTitle, this);
@@ -185,7 +194,7 @@ QWidget* PreviewPane::buildControls() {
 #if TUK_PREVIEW_PDF
     connect(fit, &QToolButton::clicked, this, [this] { view_->setZoomMode(QPdfView::ZoomMode::FitToWidth); });
 #else
-    bar->hide(); // no letter to zoom or turn over
+    connect(fit, &QToolButton::clicked, this, [this] { pageView_->fitWidth(); });
 #endif
     connect(out, &QToolButton::clicked, this, [this] { zoomBy(1 / 1.25); });
     connect(in, &QToolButton::clicked, this, [this] { zoomBy(1.25); });
@@ -294,23 +303,40 @@ void PreviewPane::workerLoop() {
         }
         // A failure of the composition shows as the pane's reason, never ends the program.
         LetterPreview letter;
+        std::vector<pdf::PageContent> pages;
         try {
             letter = job.source->compose();
+#if !TUK_PREVIEW_PDF
+            // Read back here, so that the window only paints.
+            if (letter.reason.empty()) {
+                pdf::PdfFile file;
+                std::string error;
+                if (file.open(std::move(letter.pdf), error)) {
+                    pdf::PageContentReader reader(file);
+                    for (size_t p = 0; p < file.pages().size(); ++p)
+                        pages.push_back(reader.page(p));
+                } else {
+                    letter.reason = W("anteprima non riuscita: ") + error;
+                }
+            }
+            letter.pdf.clear();
+#endif
         } catch (const std::exception& e) {
             letter.pdf.clear();
+            pages.clear();
             letter.reason = W("anteprima non riuscita: ") + utf8ToCp1252(e.what());
         }
         job.source.reset();
         QMetaObject::invokeMethod(
             this,
-            [this, letter = std::move(letter), serial = job.serial, start = job.start]() mutable {
-                finished(std::move(letter), serial, start);
-            },
+            [this, letter = std::move(letter), pages = std::move(pages), serial = job.serial,
+             start = job.start]() mutable { finished(std::move(letter), std::move(pages), serial, start); },
             Qt::QueuedConnection);
     }
 }
 
-void PreviewPane::finished(LetterPreview letter, quint64 serial, size_t start) {
+void PreviewPane::finished(LetterPreview letter, std::vector<pdf::PageContent> pages, quint64 serial,
+                           size_t start) {
     if (serial != requested_) return; // a newer request is on its way
     const bool same = start == shownStart_;
     shownStart_ = start;
@@ -325,6 +351,7 @@ void PreviewPane::finished(LetterPreview letter, quint64 serial, size_t start) {
         return;
     }
 #if TUK_PREVIEW_PDF
+    (void)pages;
     keepPage_ = same ? view_->pageNavigator()->currentPage() : -1;
     awaitingImage_ = paintPending_ = false;
     stack_->setCurrentWidget(view_);
@@ -337,15 +364,19 @@ void PreviewPane::finished(LetterPreview letter, quint64 serial, size_t start) {
     view_->setDocument(document_);
     document_->load(&buffer_);
 #else
-    (void)same;
-    showReason(kUnavailable);
-    emit shown();
+    keepPage_ = same ? pageView_->currentPage() : -1;
+    stack_->setCurrentWidget(pageView_);
+    pageView_->setPages(std::move(pages), keepPage_);
+    keepPage_ = -1;
+    updatePageText();
 #endif
 }
 
 void PreviewPane::showReason(const QString& text) {
 #if TUK_PREVIEW_PDF
     document_->close();
+#else
+    pageView_->clear();
 #endif
     buffer_.close();
     buffer_.setData({});
@@ -369,7 +400,9 @@ void PreviewPane::updatePageText() {
                         ? QString("pagina %1 di %2").arg(view_->pageNavigator()->currentPage() + 1).arg(count)
                         : QString());
 #else
-    pages_->clear();
+    const int count = stack_->currentWidget() != reason_ ? pageView_->pageCount() : 0;
+    pages_->setText(count > 0 ? QString("pagina %1 di %2").arg(pageView_->currentPage() + 1).arg(count)
+                              : QString());
 #endif
 }
 
@@ -384,7 +417,7 @@ void PreviewPane::zoomBy(double factor) {
     view_->setZoomMode(QPdfView::ZoomMode::Custom);
     view_->setZoomFactor(std::clamp(zoom * factor, 0.1, 8.0));
 #else
-    (void)factor;
+    pageView_->setZoomFactor(pageView_->zoomFactor() * factor);
 #endif
 }
 
@@ -396,13 +429,18 @@ void PreviewPane::stepPage(int delta) {
     view_->pageNavigator()->jump(page, {}, 0);
     updatePageText();
 #else
-    (void)delta;
+    pageView_->jump(pageView_->currentPage() + delta);
+    updatePageText();
 #endif
 }
 
 bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
 #if TUK_PREVIEW_PDF
-    if (event->type() == QEvent::Wheel && watched == view_->viewport()) {
+    QWidget* viewport = view_->viewport();
+#else
+    QWidget* viewport = pageView_->viewport();
+#endif
+    if (event->type() == QEvent::Wheel && watched == viewport) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int steps = wheel->angleDelta().y();
@@ -410,6 +448,7 @@ bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+#if TUK_PREVIEW_PDF
     if (event->type() == QEvent::Paint && watched == view_->viewport() && paintPending_) {
         paintPending_ = false;
         QMetaObject::invokeMethod(this, &PreviewPane::shown, Qt::QueuedConnection);

@@ -2,9 +2,11 @@
 // The "anteprima" pane: the letter of the document under the selected row or tree node, composed in memory
 // as a run composes it and shown with Qt PDF. Letters are composed on a worker thread from copies of the
 // document's rows; while one is being composed only the latest request waits, so the lists never wait.
-// A build without Qt PDF (TUK_PREVIEW_PDF 0: Windows) composes the letter and says that it cannot show it.
+// A build without Qt PDF (TUK_PREVIEW_PDF 0: Windows) reads the letter back on the worker thread and
+// draws its pages itself (PageView).
 
 #include "compose/single_document.h"
+#include "pdf/page_content.h"
 #include "service/preview.h"
 
 #include <QBuffer>
@@ -24,6 +26,7 @@ class QToolButton;
 namespace tuk::ui {
 
 class MainWindow;
+class PageView;
 
 class PreviewPane : public QDockWidget {
     Q_OBJECT
@@ -33,8 +36,11 @@ public:
     ~PreviewPane() override;
 
     QAction* toggle() const { return toggle_; }
+    // Qt PDF builds: the document and its view; null otherwise.
     QPdfDocument* document() const { return document_; }
     QPdfView* view() const { return view_; }
+    // Builds without Qt PDF: the pages drawn by the program; null otherwise.
+    PageView* pageView() const { return pageView_; }
     // The reason shown instead of a letter, empty while a letter is shown.
     QString reason() const;
     QString pageText() const;
@@ -70,7 +76,8 @@ private:
     void request(size_t row, bool edited);
     void post(Job job);
     void workerLoop();
-    void finished(LetterPreview letter, quint64 serial, size_t start);
+    // `pages`: the letter read back, for the pane's own drawing.
+    void finished(LetterPreview letter, std::vector<pdf::PageContent> pages, quint64 serial, size_t start);
     void showReason(const QString& text);
     void zoomBy(double factor);
     void stepPage(int delta);
@@ -81,6 +88,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QPdfDocument* document_ = nullptr;
     QPdfView* view_ = nullptr;
+    PageView* pageView_ = nullptr;
     QLabel* reason_ = nullptr;
     QLabel* pages_ = nullptr;
     QBuffer buffer_;

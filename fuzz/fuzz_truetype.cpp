@@ -1,6 +1,8 @@
-// The TrueType reader, and for a font it accepts, embedding it and drawing with it.
+// The TrueType reader and the glyph outlines, and for a font the reader accepts, embedding it and drawing
+// with it.
 
 #include "fuzz/fuzz_support.h"
+#include "pdf/fonts/glyph_outlines.h"
 #include "pdf/fonts/truetype.h"
 #include "pdf/output_sink.h"
 #include "pdf/writer.h"
@@ -12,6 +14,14 @@ using namespace tuk;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    pdf::GlyphOutlines outlines;
+    std::string refused;
+    if (outlines.load(std::string(bytes), refused)) {
+        for (char32_t c = 32; c < 256; ++c)
+            outlines.outline(outlines.glyphOf(c));
+    } else if (refused.empty()) {
+        std::abort(); // a refusal always says why
+    }
     pdf::TrueTypeFont font;
     std::string error;
     if (!pdf::readTrueType(bytes, 0, font, error)) {

@@ -252,7 +252,7 @@ void ContentInterpreter::showText(const PdfValue& text) {
     double x = 0;
     if (text.isString()) {
         showString(text.text, item, x);
-    } else {
+    } else if (text.isArray()) {
         for (const PdfValue& part : text.items) {
             if (part.isString())
                 showString(part.text, item, x);

@@ -158,7 +158,7 @@ std::shared_ptr<const PageFont> PageContentReader::font(const PdfValue& referenc
             f.unicode[b] = table[b] > 0 ? static_cast<char32_t>(table[b]) : 0;
         const PdfValue& differences = file_.resolve(encoding["Differences"]);
         double code = -1;
-        for (const PdfValue& item : differences.items) {
+        for (const PdfValue& item : differences.isArray() ? differences.items : PdfValue::null().items) {
             const PdfValue& d = file_.resolve(item);
             if (d.isNumber()) {
                 code = d.number;

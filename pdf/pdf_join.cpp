@@ -74,13 +74,13 @@ void serialise(const PdfValue& v, const std::map<int, int>& numbers, std::string
         break;
     case PdfValue::Kind::Dictionary:
         out += "<<";
-        for (const auto& [key, value] : v.entries) {
+        for (size_t i = 0; i < v.keys.size() && i < v.items.size(); ++i) {
             PdfValue name;
             name.kind = PdfValue::Kind::Name;
-            name.text = key;
+            name.text = v.keys[i];
             serialise(name, numbers, out, depth + 1);
             out += ' ';
-            serialise(value, numbers, out, depth + 1);
+            serialise(v.items[i], numbers, out, depth + 1);
         }
         out += ">>";
         break;
@@ -106,12 +106,9 @@ void collect(const PdfFile& file, const PdfValue& value, std::map<int, int>& num
         break;
     }
     case PdfValue::Kind::Array:
+    case PdfValue::Kind::Dictionary: // a dictionary's values are its items
         for (const PdfValue& item : value.items)
             collect(file, item, numbers, order, next, depth + 1);
-        break;
-    case PdfValue::Kind::Dictionary:
-        for (const auto& entry : value.entries)
-            collect(file, entry.second, numbers, order, next, depth + 1);
         break;
     default:
         break;
@@ -163,11 +160,11 @@ bool PdfJoiner::add(std::string bytes, std::string& error) {
         if (file.isStream(old)) {
             const std::string_view raw = file.rawStream(old);
             PdfValue dictionary = file.object(old);
-            for (auto& [key, value] : dictionary.entries)
-                if (key == "Length") {
-                    value = PdfValue();
-                    value.kind = PdfValue::Kind::Number;
-                    value.number = static_cast<double>(raw.size());
+            for (size_t i = 0; i < dictionary.keys.size() && i < dictionary.items.size(); ++i)
+                if (dictionary.keys[i] == "Length") {
+                    dictionary.items[i] = PdfValue();
+                    dictionary.items[i].kind = PdfValue::Kind::Number;
+                    dictionary.items[i].number = static_cast<double>(raw.size());
                 }
             serialise(dictionary, numbers, body);
             beginObject(numbers[old]);

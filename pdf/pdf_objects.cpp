@@ -36,8 +36,8 @@ const PdfValue& PdfValue::null() {
 
 const PdfValue& PdfValue::operator[](std::string_view key) const {
     if (kind == Kind::Dictionary)
-        for (const auto& [name, value] : entries)
-            if (name == key) return value;
+        for (size_t i = 0; i < keys.size() && i < items.size(); ++i)
+            if (keys[i] == key) return items[i];
     return null();
 }
 
@@ -292,7 +292,8 @@ bool parseValue(PdfLexer& lexer, PdfValue& out, bool references, int depth) {
             if (key.kind != PdfToken::Kind::Name) return false;
             PdfValue value;
             if (!parseValue(lexer, value, references, depth + 1)) return false;
-            out.entries.emplace_back(std::move(key.text), std::move(value));
+            out.keys.push_back(std::move(key.text));
+            out.items.push_back(std::move(value));
         }
     case PdfToken::Kind::Keyword:
         if (t.text == "true" || t.text == "false") {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tuk::pdf {
@@ -17,10 +16,10 @@ struct PdfValue {
     Kind kind = Kind::Null;
     bool boolean = false;
     double number = 0;
-    int objectNumber = 0;                                  // Reference
-    std::string text;                                      // Name (without "/", #xx undone), String bytes
-    std::vector<PdfValue> items;                           // Array
-    std::vector<std::pair<std::string, PdfValue>> entries; // Dictionary, in file order
+    int objectNumber = 0;          // Reference
+    std::string text;              // Name (without "/", #xx undone), String bytes
+    std::vector<PdfValue> items;   // Array; a Dictionary's values
+    std::vector<std::string> keys; // Dictionary: the key of each value of items, in file order
 
     bool isNull() const { return kind == Kind::Null; }
     bool isNumber() const { return kind == Kind::Number; }

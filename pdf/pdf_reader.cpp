@@ -277,7 +277,7 @@ bool PdfFile::streamData(int number, std::string& out, std::string& error) const
     std::vector<std::string> filters;
     const PdfValue& filter = resolve(dictionary["Filter"]);
     if (filter.isName()) filters.push_back(filter.text);
-    for (const PdfValue& f : filter.items)
+    for (const PdfValue& f : filter.isArray() ? filter.items : PdfValue::null().items)
         if (const PdfValue& name = resolve(f); name.isName()) filters.push_back(name.text);
     const PdfValue& parameters = resolve(dictionary["DecodeParms"]);
     if (resolve(parameters["Predictor"]).numberOr(1) > 1) {
