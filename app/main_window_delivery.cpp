@@ -37,13 +37,17 @@ bool sendsLetters(const KindRow& kind) {
     return !registerKind(std::string(kind.code) + "_").empty();
 }
 
+#ifdef TUK_HAVE_SMTP
 QString smtpAccount(const SmtpSettings& s) {
     return "smtp " + qs(s.user) + "@" + qs(s.url);
 }
+#endif
 
+#ifdef TUK_HAVE_IMAP
 QString imapAccount(const ImapSettings& s) {
     return "imap " + qs(s.user) + "@" + qs(s.url);
 }
+#endif
 
 size_t lettersToSend(const Register& reg) {
     return static_cast<size_t>(std::count_if(reg.rows.begin(), reg.rows.end(), toSend));
