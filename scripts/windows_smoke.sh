@@ -177,6 +177,9 @@ display=:$(head -n 1 "$work/display")
 export DISPLAY=$display
 say "Xvfb on $display"
 
+# Wine's desktop process keeps the display it was started with: the one the generator started had none.
+timeout 30 "$wineserver" -k 2>/dev/null || true
+timeout 30 "$wineserver" -w 2>/dev/null || true
 "$wine" "$home/tuk-spoolmanager.exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 main=""
