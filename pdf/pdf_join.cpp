@@ -27,9 +27,24 @@ std::string number(double v) {
     return s;
 }
 
+const char* const kHex = "0123456789ABCDEF";
+
+// "/name", the bytes a name may not hold as they are written #xx.
+void appendName(std::string_view name, std::string& out) {
+    out += '/';
+    for (unsigned char c : name) {
+        if (regularNameChar(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '#';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+}
+
 // A value in PDF syntax, its references renumbered through `numbers` (an unknown one becomes null).
 void serialise(const PdfValue& v, const std::map<int, int>& numbers, std::string& out, int depth = 0) {
-    static const char* const kHex = "0123456789ABCDEF";
     if (depth > kMaxDepth) {
         out += "null";
         return;
@@ -45,16 +60,7 @@ void serialise(const PdfValue& v, const std::map<int, int>& numbers, std::string
         out += number(v.number);
         break;
     case PdfValue::Kind::Name:
-        out += '/';
-        for (unsigned char c : v.text) {
-            if (regularNameChar(c)) {
-                out += static_cast<char>(c);
-            } else {
-                out += '#';
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-            }
-        }
+        appendName(v.text, out);
         break;
     case PdfValue::Kind::String:
         out += '<';
@@ -75,10 +81,7 @@ void serialise(const PdfValue& v, const std::map<int, int>& numbers, std::string
     case PdfValue::Kind::Dictionary:
         out += "<<";
         for (size_t i = 0; i < v.keys.size() && i < v.items.size(); ++i) {
-            PdfValue name;
-            name.kind = PdfValue::Kind::Name;
-            name.text = v.keys[i];
-            serialise(name, numbers, out, depth + 1);
+            appendName(v.keys[i], out);
             out += ' ';
             serialise(v.items[i], numbers, out, depth + 1);
         }
