@@ -8,6 +8,7 @@
 #include "config/work_paths.h"
 #include "delivery/address_book.h"
 #include "delivery/register.h"
+#include "delivery/send_run.h"
 #include "service/kinds.h"
 #include "service/load.h"
 #include "spool/list_ops.h"
@@ -240,8 +241,16 @@ private:
     // Delivery (main_window_delivery.cpp).
     void buildDeliveryView();
     void wireDelivery();
-    // After a run of a kind that sends: its register planned from the address book, shown, not written.
+    // After a run of a kind that sends: its register planned from the address book, written when the book
+    // exists, shown.
     void afterRunForDelivery(const KindRow& kind, const RunResult& run);
+    // Letters of this session's registers still "da inviare" (each register read again from its file).
+    size_t lettersNeverSent();
+    // Sends what the register still has to send, the chosen letters again first (re-routed by `book`):
+    // the settings checked, the password asked, a `planned` register written, the sending off the window's
+    // thread.
+    void sendRegister(const KindRow& kind, const Register& reg, bool planned, const ResendChoice& again,
+                      const AddressBook* book);
     // The address book, its notes and skipped lines in the activity log; nothing (after saying why) when
     // the file cannot be used.
     std::optional<AddressBook> deliveryBook();

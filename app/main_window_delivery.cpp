@@ -1,6 +1,7 @@
 // Delivery of the per-document letters from the window: the "recapiti" tab with the register of a run, and
 // the commands "invia", "ricevute" and "stampa carta" of DIFFIDE, NEGOZIAZIONI and PREAVVISI.
 
+#include "common/cp1252.h"
 #include "common/fs_name.h"
 #include "common/text.h"
 #include "config/file_helpers.h"
@@ -8,7 +9,9 @@
 #include "delivery/imap_settings.h"
 #include "delivery/pacing.h"
 #include "delivery/print_file.h"
+#include "delivery/receipt_signature.h"
 #include "delivery/receipts_run.h"
+#include "delivery/run_register.h"
 #include "delivery/send_run.h"
 #include "delivery/smtp_settings.h"
 #include "main_window.h"
@@ -34,7 +37,13 @@ namespace tuk::ui {
 namespace {
 
 bool sendsLetters(const KindRow& kind) {
-    return !registerKind(std::string(kind.code) + "_").empty();
+    return kindSendsLetters(kind.code);
+}
+
+const KindRow* kindOfCode(const std::string& code) {
+    for (const KindRow& kind : kindRows())
+        if (code == kind.code && !kind.legacy) return &kind;
+    return nullptr;
 }
 
 #ifdef TUK_HAVE_SMTP
@@ -51,6 +60,11 @@ QString imapAccount(const ImapSettings& s) {
 
 size_t lettersToSend(const Register& reg) {
     return static_cast<size_t>(std::count_if(reg.rows.begin(), reg.rows.end(), toSend));
+}
+
+// "1 lettera", "12 lettere".
+std::string lettersWord(size_t n) {
+    return std::to_string(n) + (n == 1 ? " lettera" : " lettere");
 }
 
 } // namespace
@@ -93,7 +107,6 @@ void MainWindow::wireDelivery() {
         connect(action((p + "SEND").c_str()), &QAction::triggered, this, [this, k] { sendKind(*k); });
         connect(action((p + "RECEIPTS").c_str()), &QAction::triggered, this, [this, k] { receiptsKind(*k); });
         connect(action((p + "PAPER").c_str()), &QAction::triggered, this, [this, k] { paperKind(*k); });
-        action((p + "SEND").c_str())->setEnabled(false);
     }
 }
 
@@ -135,14 +148,30 @@ std::optional<AddressBook> MainWindow::deliveryBook() {
 
 void MainWindow::afterRunForDelivery(const KindRow& kind, const RunResult& run) {
     if (!sendsLetters(kind) || run.letters.empty() || registerFileFor(run).empty()) return;
-    const std::optional<AddressBook> book = deliveryBook();
-    keepRegister(kind, planDelivery(run, book ? *book : AddressBook{}));
+    RunRegister made = registerRun(*ctx_, run, kind.code, false);
+    if (!made.written && !made.problems.empty())
+        message(W("Il registro degli invii non è stato scritto:") + "\r\n" + join(made.problems, "\r\n"),
+                "Registro degli invii", Icon::Error, Buttons::Ok);
+    // Without an address book the run's plan stays in the session: "invia" routes it by the book then.
+    if (made.reg.file.empty()) made.reg = planDelivery(run, AddressBook{});
+    keepRegister(kind, std::move(made.reg));
 }
 
 void MainWindow::keepRegister(const KindRow& kind, Register reg) {
     registers_[kind.code] = std::move(reg);
     showRegister(kind.code);
-    action((std::string(kind.commandPrefix) + "SEND").c_str())->setEnabled(true);
+}
+
+size_t MainWindow::lettersNeverSent() {
+    size_t count = 0;
+    for (auto& [code, reg] : registers_) {
+        if (fileESISTE(reg.file)) {
+            const RegisterRead read = readRegister(reg.file);
+            if (read.status == RegisterStatus::Read) reg = read.reg;
+        }
+        count += lettersToSend(reg);
+    }
+    return count;
 }
 
 void MainWindow::showRegister(const std::string& kindCode) {
@@ -200,7 +229,7 @@ std::optional<std::string> MainWindow::mailPassword(const QString& account, cons
 
 void MainWindow::sendKind(const KindRow& kind) {
     runCommand([&] {
-        Register* reg = shownKindRegister(kind, false);
+        Register* reg = shownKindRegister(kind, true);
         if (!reg) return;
         const bool planned = !fileESISTE(reg->file);
         if (planned && !routeByBook(kind, *reg)) return;
@@ -209,47 +238,59 @@ void MainWindow::sendKind(const KindRow& kind) {
             message("Nessuna lettera da inviare per PEC o e-mail.", "invia", Icon::Information, Buttons::Ok);
             return;
         }
-#ifndef TUK_HAVE_SMTP
-        message(W("Questa versione del programma non invia lettere: manca il client di posta (libcurl)."),
-                "invia", Icon::Exclamation, Buttons::Ok);
-#else
-        SmtpSettings smtp = smtpSettings(*ctx_, "-"); // the password is asked only when the rest will do
-        if (const std::string why = smtpSettingsProblem(smtp, ctx_->options.text("mittente")); !why.empty()) {
-            ctx_->logWRITE("    pdfINVIO non avviato [" + why + "]");
-            message("Impostazioni di invio incomplete: " + why, "invia", Icon::Error, Buttons::Ok);
+        if (message("Inviare " + lettersWord(count) + " di " + kind.word + " per PEC o e-mail?", "invia",
+                    Icon::Question, Buttons::YesNoDefaultNo) != Answer::Yes)
             return;
-        }
-        if (message("Inviare " + std::to_string(count) + " lettere di " + kind.word + " per PEC o e-mail?",
-                    "invia", Icon::Question, Buttons::YesNoDefaultNo) != Answer::Yes)
-            return;
-        const QString account = smtpAccount(smtp);
-        const auto password = mailPassword(account, "Password di " + smtp.user + " sul server di posta");
-        if (!password) return;
-        smtp.password = *password;
-        if (planned) {
-            if (!writeRegister(*reg)) {
-                message("Impossibile scrivere il registro degli invii\r\n\r\n[" + reg->file + "]", "ERRORE!",
-                        Icon::Error, Buttons::Ok);
-                return;
-            }
-            ctx_->logWRITE("    pdfINVIO registro degli invii [" + reg->file + "]");
-        }
-        const std::string file = reg->file;
-        SendReport report;
-        offThread([&] {
-            const auto mailer = makeSmtpMailer(smtp);
-            SteadyTimer timer;
-            report = sendLetters(*ctx_, {file, kind.code, ctx_->dtpDATA}, *mailer, timer);
-        });
-        // Into the credential store only once the server has taken the login.
-        if (report.outcome == SendOutcome::LoginRefused)
-            passwords_->forget(account);
-        else
-            passwords_->keep(account, qs(*password), report.sent + report.failed > 0);
-        kindRegister(kind, false);
-        showRegister(kind.code);
-#endif
+        sendRegister(kind, *reg, planned, {}, nullptr);
     });
+}
+
+void MainWindow::sendRegister(const KindRow& kind, const Register& reg, bool planned,
+                              const ResendChoice& again, const AddressBook* book) {
+#ifndef TUK_HAVE_SMTP
+    (void)reg, (void)planned, (void)again, (void)book;
+    message(W("Questa versione del programma non invia lettere: manca il client di posta (libcurl)."),
+            "invia", Icon::Exclamation, Buttons::Ok);
+#else
+    SmtpSettings smtp = smtpSettings(*ctx_, "-"); // the password is asked only when the rest will do
+    if (const std::string why = smtpSettingsProblem(smtp, ctx_->options.text("mittente")); !why.empty()) {
+        ctx_->logWRITE("    pdfINVIO non avviato [" + why + "]");
+        message("Impostazioni di invio incomplete: " + why, "invia", Icon::Error, Buttons::Ok);
+        return;
+    }
+    const QString account = smtpAccount(smtp);
+    auto password = mailPassword(account, "Password di " + smtp.user + " sul server di posta");
+    if (!password) return;
+    smtp.password = *password;
+    // A plan is written only now: a cancelled password leaves nothing behind.
+    if (planned) {
+        if (!writeRegister(reg)) {
+            message("Impossibile scrivere il registro degli invii\r\n\r\n[" + reg.file + "]", "ERRORE!",
+                    Icon::Error, Buttons::Ok);
+            return;
+        }
+        ctx_->logWRITE("    pdfINVIO registro degli invii [" + reg.file + "]");
+    }
+    const std::string file = reg.file;
+    SendRequest request{file, kind.code, ctx_->dtpDATA};
+    request.again = again;
+    request.book = book;
+    SendReport report;
+    offThread([&] {
+        const auto mailer = makeSmtpMailer(smtp);
+        SteadyTimer timer;
+        report = sendLetters(*ctx_, request, *mailer, timer);
+    });
+    wipe(smtp.password);
+    // Into the credential store only once the server has taken the login.
+    if (report.outcome == SendOutcome::LoginRefused)
+        passwords_->forget(account);
+    else
+        passwords_->keep(account, qs(*password), report.sent + report.failed > 0);
+    wipe(*password);
+    kindRegister(kind, false);
+    showRegister(kind.code);
+#endif
 }
 
 void MainWindow::receiptsKind(const KindRow& kind) {
@@ -276,11 +317,26 @@ void MainWindow::receiptsKind(const KindRow& kind) {
         if (!password) return;
         imap.password = *password;
         const std::string file = reg->file;
+        std::string untrusted;
+        const auto verifier = makeReceiptVerifier(pecCertificateFile(*ctx_), untrusted);
+        if (!verifier &&
+            message(untrusted + W(".\r\n\r\nLe ricevute saranno salvate come non verificate e nessuno stato "
+                                  "cambierà. Leggerle comunque?"),
+                    "ricevute", Icon::Exclamation, Buttons::YesNoDefaultNo) != Answer::Yes)
+            return;
         ReceiptsReport report;
         offThread([&] {
             const auto mailbox = makeImapMailbox(imap);
-            report = readReceipts(*ctx_, {file, 24}, *mailbox);
+            report = readReceipts(*ctx_, {file, 24, verifier.get()}, *mailbox);
         });
+        std::string notes;
+        if (!report.unverified.empty())
+            notes += "Ricevute non verificate, salvate accanto alle lettere senza cambiarne lo stato:\r\n" +
+                     join(report.unverified, "\r\n") + "\r\n\r\n";
+        if (!report.warnings.empty())
+            notes += W("Preavvisi di mancata consegna (12 ore): il gestore non ha ancora consegnato") +
+                     "\r\n" + join(report.warnings, "\r\n");
+        if (!notes.empty()) message(notes, "ricevute", Icon::Exclamation, Buttons::Ok);
         if (report.outcome == ReceiptsOutcome::LoginRefused)
             passwords_->forget(account);
         else
@@ -296,11 +352,8 @@ void MainWindow::paperKind(const KindRow& kind) {
         Register* reg = shownKindRegister(kind, true);
         if (!reg) return;
         if (!fileESISTE(reg->file) && !routeByBook(kind, *reg)) return;
-        const PrintFile print = makePrintFile(*reg);
+        const PrintFile print = makeLoggedPrintFile(*ctx_, *reg);
         if (!print.ok) {
-            ctx_->logWRITE("    pdfINVIO file da stampare non creato [" + print.file + "]");
-            for (const std::string& problem : print.problems)
-                ctx_->logWRITE("    pdfINVIO " + problem);
             message(W("Il file da stampare non è stato creato:") + "\r\n" + join(print.problems, "\r\n"),
                     "stampa carta", Icon::Error, Buttons::Ok);
             return;
@@ -309,8 +362,6 @@ void MainWindow::paperKind(const KindRow& kind) {
             message("Nessuna lettera da stampare.", "stampa carta", Icon::Information, Buttons::Ok);
             return;
         }
-        ctx_->logWRITE("    pdfINVIO file da stampare [" + print.file + "][" + std::to_string(print.letters) +
-                       " lettere, " + std::to_string(print.pages) + " pagine]");
         showStatus(kPanelActivity, "da stampare: " + std::to_string(print.letters) + " lettere, " +
                                        std::to_string(print.pages) + " pagine");
         openDocument(print.file);
@@ -320,15 +371,13 @@ void MainWindow::paperKind(const KindRow& kind) {
 void MainWindow::resendSelected() {
     if (running_) return refuseDuringRun();
     const auto it = registers_.find(shownRegister_);
-    if (it == registers_.end()) return;
-    Register& reg = it->second;
+    const KindRow* kind = kindOfCode(shownRegister_);
+    if (it == registers_.end() || !kind) return;
+    const Register& reg = it->second;
     std::vector<size_t> rows;
     for (size_t row : selectedRegisterRows()) {
-        const DeliveryState s = reg.rows[row].state;
-        if (reg.rows[row].channel != Channel::Paper &&
-            (s == DeliveryState::Sending || s == DeliveryState::Error || s == DeliveryState::NotAccepted ||
-             s == DeliveryState::NotDelivered))
-            rows.push_back(row);
+        RegisterRow probe = reg.rows[row];
+        if (markForResend(probe, ctx_->clock.now())) rows.push_back(row);
     }
     if (rows.empty()) {
         message(W("Si possono inviare di nuovo solo le lettere in invio, in errore, non accettate o non "
@@ -336,23 +385,24 @@ void MainWindow::resendSelected() {
                 "invia di nuovo", Icon::Information, Buttons::Ok);
         return;
     }
-    if (message("Inviare di nuovo " + std::to_string(rows.size()) +
-                    W(" lettere? Quelle \"in invio\" potrebbero essere già arrivate."),
-                "invia di nuovo", Icon::Question, Buttons::YesNoDefaultNo) != Answer::Yes)
-        return;
-    Register changed = reg;
-    const DateTime now = ctx_->clock.now();
-    for (size_t row : rows)
-        markForResend(changed.rows[row], now);
-    if (!writeRegister(changed)) {
-        message("Impossibile scrivere il registro degli invii\r\n\r\n[" + reg.file + "]", "ERRORE!",
-                Icon::Error, Buttons::Ok);
-        return;
+    if (!fileESISTE(reg.file)) return;
+    std::optional<AddressBook> book = deliveryBook();
+    if (!book) return;
+    // Each letter goes to the address the book gives now: the operator sees old and new.
+    ResendChoice again;
+    std::string list;
+    for (size_t row : rows) {
+        const RegisterRow& r = reg.rows[row];
+        const Route route = book->route(r.code);
+        const std::string now = route.channel == Channel::Paper ? std::string("carta") : route.address;
+        list += "\r\n[" + r.file + "] " + (r.address == now ? now : r.address + " -> " + now);
+        again.files.push_back(r.file);
     }
-    for (size_t row : rows)
-        ctx_->logWRITE("    pdfINVIO da inviare di nuovo [" + changed.rows[row].file + "]");
-    reg = std::move(changed);
-    showRegister(shownRegister_);
+    const std::string question = (rows.size() == 1 ? std::string("Inviare di nuovo la lettera?")
+                                                   : "Inviare di nuovo " + lettersWord(rows.size()) + "?") +
+                                 W(" Quelle \"in invio\" potrebbero essere già arrivate.") + "\r\n" + list;
+    if (message(question, "invia di nuovo", Icon::Question, Buttons::YesNoDefaultNo) != Answer::Yes) return;
+    runCommand([&] { sendRegister(*kind, reg, false, again, &*book); });
 }
 
 } // namespace tuk::ui

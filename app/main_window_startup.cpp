@@ -2,6 +2,7 @@
 
 #include "cell_editor.h"
 #include "client_area.h"
+#include "common/cp1252.h"
 #include "config/file_helpers.h"
 #include "config/startup_settings.h"
 #include "config/work_paths.h"
@@ -213,6 +214,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         closeAfterRun_ = true;
         event->ignore();
         showRunNote(QString::fromUtf8("la finestra si chiuderà al termine dell'elaborazione"));
+        return;
+    }
+    if (const size_t never = lettersNeverSent();
+        never > 0 && message((never == 1 ? W("Una lettera non è ancora stata inviata")
+                                         : std::to_string(never) + " lettere non sono ancora state inviate") +
+                                 W(" per PEC o e-mail: restano da inviare nel registro degli invii. Uscire?"),
+                             "Esci", Icon::Question, Buttons::YesNoDefaultNo) != Answer::Yes) {
+        event->ignore();
         return;
     }
     shutdown();

@@ -75,6 +75,15 @@ const std::vector<Option>& options() {
          "letter's "
          "state moves on in its delivery register and each receipt is saved beside its letter",
          [](Arguments& a, const std::string& v) { a.receipts = v; }},
+        {"--again", "LIST",
+         "with --send RUNFOLDER: send again the letters LIST names (customer codes or letter files, "
+         "separated by commas; \"failed\": every letter whose delivery failed), each to the address the "
+         "address book gives now, then what is still to send",
+         [](Arguments& a, const std::string& v) { a.again = v; }},
+        {"--print", "RUNFOLDER",
+         "join the letters of the earlier run in RUNFOLDER that go on paper, and those whose delivery "
+         "failed, into <register>_da_stampare.pdf beside each delivery register",
+         [](Arguments& a, const std::string& v) { a.print = v; }},
         {"--password-file", "FILE",
          "with --send or --receipts: the server's password is the first line of FILE, which only its owner "
          "may "
@@ -146,8 +155,9 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     const bool preview = out.preview != 0;
     const bool sendFolder = out.send && !out.sendFolder.empty();
     const bool receipts = !out.receipts.empty();
+    const bool print = !out.print.empty();
     if (!out.help && !out.version && !out.settings && !out.dump && !compose && !preview && !sendFolder &&
-        !receipts)
+        !receipts && !print)
         out.error = "nothing to do";
     if ((out.dump || compose) && out.kind.empty())
         out.error = out.dump ? "--dump needs --kind" : "--out needs --kind";
@@ -183,6 +193,12 @@ Arguments parseArguments(const std::vector<std::string>& args) {
         (out.send || !out.kind.empty() || !out.spool.empty() || !out.out.empty() || out.newNotice ||
          out.dump || preview || out.dryRun || out.all || out.yes || !out.date.empty() || out.jobs != -1))
         out.error = "--receipts RUNFOLDER takes only --password-file and --home";
+    if (!out.again.empty() && (!sendFolder || out.dryRun))
+        out.error = "--again needs --send RUNFOLDER, without --dry-run";
+    if (print && (out.send || receipts || !out.kind.empty() || !out.spool.empty() || !out.out.empty() ||
+                  out.newNotice || out.dump || preview || !out.passwordFile.empty() || out.all || out.yes ||
+                  !out.date.empty() || out.jobs != -1))
+        out.error = "--print RUNFOLDER takes only --home";
     return out;
 }
 
@@ -198,7 +214,10 @@ std::string usage() {
                        "[--home DIR]\n"
                        "  or:  tuk-spoolbatch --send RUNFOLDER [--dry-run] [--password-file FILE] "
                        "[--date DD/MM/YYYY] [--home DIR]\n"
+                       "  or:  tuk-spoolbatch --send RUNFOLDER --again LIST [--password-file FILE] "
+                       "[--date DD/MM/YYYY] [--home DIR]\n"
                        "  or:  tuk-spoolbatch --receipts RUNFOLDER [--password-file FILE] [--home DIR]\n"
+                       "  or:  tuk-spoolbatch --print RUNFOLDER [--home DIR]\n"
                        "  or:  tuk-spoolbatch --help | --version\n";
     for (const Option& o : options()) {
         std::string left = "  " + std::string(o.name);
@@ -294,6 +313,13 @@ std::string helpText() {
             "\n"
             "What an earlier run in lettere still has to send.\n"
             "  tuk-spoolbatch --send lettere --dry-run\n"
+            "\n"
+            "The failed letters of lettere and customer 000124's sent again, to the addresses the\n"
+            "address book gives now.\n"
+            "  tuk-spoolbatch --send lettere --again failed,000124\n"
+            "\n"
+            "The paper letters of lettere, and those not delivered, in one file to print.\n"
+            "  tuk-spoolbatch --print lettere\n"
             "\n"
             "The PEC receipts of the letters sent from lettere.\n"
             "  TUK_IMAP_PASSWORD=... tuk-spoolbatch --receipts lettere\n"

@@ -27,6 +27,8 @@ struct Arguments {
     bool dryRun = false;      // with --send: print what would be sent, change nothing
     std::string passwordFile; // the mail server's password, in a file only its owner can read
     std::string receipts;     // --receipts RUNFOLDER: read the PEC receipts of that earlier run
+    std::string again;        // with --send RUNFOLDER: "failed", or codes and letter files to send again
+    std::string print;        // --print RUNFOLDER: make the print file of that earlier run
 
     std::string error; // set when the command line cannot be used
 };

@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/text.h"
+#include "stop_signals.h"
 
 #include <ostream>
 
@@ -23,6 +24,10 @@ Answer BatchOperator::message(const std::string& text, const std::string& title,
 
 void BatchOperator::showStatus(int panel, const std::string& text) {
     if (panel >= 1 && panel < static_cast<int>(panels_.size())) panels_[static_cast<size_t>(panel)] = text;
+}
+
+bool BatchOperator::stopRequested() {
+    return stopSignalled();
 }
 
 } // namespace tuk::batch

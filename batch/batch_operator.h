@@ -26,6 +26,8 @@ public:
 
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
     void showStatus(int panel, const std::string& text) override;
+    // After SIGTERM or SIGINT (stop_signals.h).
+    bool stopRequested() override;
 
 private:
     BatchAnswers answers_;

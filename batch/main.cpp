@@ -2,8 +2,10 @@
 
 #include "batch/arguments.h"
 #include "batch/batch_operator.h"
+#include "batch/password.h"
 #include "batch/read_receipts.h"
 #include "batch/send_letters.h"
+#include "batch/stop_signals.h"
 #include "common/cp1252.h"
 #include "common/format.h"
 #include "common/fs_name.h"
@@ -172,6 +174,7 @@ int run(int argc, char** argv) {
         return 2;
     }
 
+    batch::stopOnSignals();
     batch::BatchAnswers answers;
     answers.yes = args.yes;
     batch::BatchOperator op(answers, std::cerr);
@@ -185,7 +188,12 @@ int run(int argc, char** argv) {
     if (args.dump) return dumpSpool(ctx, op, args);
     if (args.preview > 0) return previewSpool(ctx, args);
     if (!args.receipts.empty()) return batch::readReceiptsFolder(ctx, args);
+    if (!args.print.empty()) return batch::printRunFolder(ctx, args);
     std::string password; // the mail server's, never written anywhere
+    struct Forget {
+        std::string& password;
+        ~Forget() { batch::forgetPassword(password); }
+    } forget{password};
     if (args.send && !batch::readyToSend(ctx, args, password)) return 1;
     if (args.send && !args.sendFolder.empty()) {
         ctx.dtpDATA = ctx.clock.now();
@@ -198,7 +206,8 @@ int run(int argc, char** argv) {
     if (!args.out.empty()) {
         RunResult run;
         const int composed = composeSpool(ctx, args, run);
-        if (!args.send || run.outcome != RunOutcome::Done) return composed;
+        if (run.outcome != RunOutcome::Done) return composed;
+        if (!args.send) return std::max(composed, batch::registerComposedRun(ctx, run, args.kind));
         return std::max(composed, batch::sendComposedRun(ctx, args, run, args.kind, password));
     }
     return 0;

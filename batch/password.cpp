@@ -1,15 +1,19 @@
 #include "password.h"
 
+#include "common/text.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
-
 #ifndef _WIN32
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/prctl.h>
 #endif
 
 namespace tuk::batch {
@@ -20,7 +24,8 @@ std::string readPasswordFile(const std::string& file, std::string& error) {
     error = "--password-file is not supported on Windows: use " + std::string(kPasswordVariable);
     return {};
 #else
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO or a device is refused below instead of waiting for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = "cannot read the password file " + file + ": " + std::strerror(errno);
         return {};
@@ -51,14 +56,29 @@ std::string readPasswordFile(const std::string& file, std::string& error) {
 
 namespace {
 
+void unsetVariable(const char* name) {
+#ifdef _WIN32
+    _putenv_s(name, "");
+#else
+    ::unsetenv(name);
+#endif
+}
+
 // The file's password, else the first of the variables that is set.
 std::string passwordFrom(const std::string& passwordFile, std::initializer_list<const char*> variables,
                          const std::string& server, std::string& error) {
     if (!passwordFile.empty()) return readPasswordFile(passwordFile, error);
     std::string names;
     for (const char* variable : variables) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return value;
+        char* value = std::getenv(variable);
+        if (value && *value) {
+            std::string password = value;
+            // Out of the environment, and out of the process's first environment block, which the system
+            // shows to the user's other processes (/proc/PID/environ).
+            std::memset(value, 0, password.size());
+            unsetVariable(variable);
+            return password;
+        }
         names += (names.empty() ? "" : " or ") + std::string(variable);
     }
     error = "no password for the " + server + ": set " + names + " or give --password-file FILE";
@@ -73,6 +93,19 @@ std::string smtpPassword(const std::string& passwordFile, std::string& error) {
 
 std::string imapPassword(const std::string& passwordFile, std::string& error) {
     return passwordFrom(passwordFile, {kImapPasswordVariable, kPasswordVariable}, "PEC mailbox", error);
+}
+
+void holdingSecret(bool held) {
+#ifdef __linux__
+    ::prctl(PR_SET_DUMPABLE, held ? 0 : 1, 0, 0, 0);
+#else
+    (void)held;
+#endif
+}
+
+void forgetPassword(std::string& password) {
+    wipe(password);
+    holdingSecret(false);
 }
 
 } // namespace tuk::batch

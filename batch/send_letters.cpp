@@ -3,11 +3,15 @@
 #include "arguments.h"
 #include "batch_operator.h"
 #include "common/fs_name.h"
+#include "common/text.h"
 #include "compose/run_frame.h"
 #include "config/context.h"
+#include "config/file_helpers.h"
 #include "delivery/address_book.h"
 #include "delivery/pacing.h"
+#include "delivery/print_file.h"
 #include "delivery/register.h"
+#include "delivery/run_register.h"
 #include "delivery/send_run.h"
 #include "delivery/smtp_settings.h"
 #include "password.h"
@@ -31,12 +35,41 @@ void list(const Register& reg, Tally& tally) {
     tally.add(reg);
 }
 
-void send(Context& ctx, const std::string& registerFile, const std::string& kindCode,
+// --again: "failed", or customer codes and letter files separated by commas.
+ResendChoice resendChoice(const std::string& again) {
+    ResendChoice choice;
+    for (const std::string& item : split(again, ",")) {
+        const std::string t = trim(item);
+        if (t == "failed")
+            choice.failed = true;
+        else if (endsWith(toLower(t), ".pdf"))
+            choice.files.push_back(t);
+        else if (!t.empty())
+            choice.codes.push_back(t);
+    }
+    return choice;
+}
+
+void send(Context& ctx, const Arguments& args, const std::string& registerFile, const std::string& kindCode,
           const std::string& password, Tally& tally) {
 #ifdef TUK_HAVE_SMTP
+    SendRequest request{registerFile, kindCode, ctx.dtpDATA};
+    AddressBookRead book;
+    if (!args.again.empty()) {
+        request.again = resendChoice(args.again);
+        book = readAddressBook(addressBookFile(ctx));
+        if (!book.ok) {
+            problem(book.error);
+            tally.failed = tally.serverDown = true;
+            return;
+        }
+        request.book = &book.book;
+    }
     const auto mailer = makeSmtpMailer(smtpSettings(ctx, password));
     SteadyTimer timer;
-    const SendReport report = sendLetters(ctx, {registerFile, kindCode, ctx.dtpDATA}, *mailer, timer);
+    const SendReport report = sendLetters(ctx, request, *mailer, timer);
+    for (const std::string& line : report.resent)
+        std::cout << "di nuovo: " << terminalText(line) << "\n";
     tally.add(report.states);
     if (!report.statusText.empty()) std::cout << terminalText(report.statusText) << "\n";
     tally.failed = tally.failed || report.outcome != SendOutcome::Done;
@@ -44,7 +77,7 @@ void send(Context& ctx, const std::string& registerFile, const std::string& kind
                        report.outcome == SendOutcome::LoginRefused ||
                        report.outcome == SendOutcome::ServerFailed;
 #else
-    (void)ctx, (void)registerFile, (void)kindCode, (void)password;
+    (void)ctx, (void)args, (void)registerFile, (void)kindCode, (void)password;
     tally.failed = tally.serverDown = true;
 #endif
 }
@@ -64,6 +97,7 @@ bool readyToSend(const Context& ctx, const Arguments& args, std::string& passwor
 #else
     std::string error;
     password = smtpPassword(args.passwordFile, error);
+    holdingSecret(!password.empty());
     if (!error.empty()) {
         problem(error);
         return false;
@@ -74,29 +108,24 @@ bool readyToSend(const Context& ctx, const Arguments& args, std::string& passwor
 #endif
 }
 
+int registerComposedRun(Context& ctx, const RunResult& run, const std::string& kindCode) {
+    const RunRegister made = registerRun(ctx, run, kindCode, false);
+    for (const std::string& p : made.problems)
+        problem(p);
+    return made.reg.file.empty() || made.written ? 0 : 1;
+}
+
 int sendComposedRun(Context& ctx, const Arguments& args, const RunResult& run, const std::string& kindCode,
                     const std::string& password) {
-    const AddressBookRead book = readAddressBook(addressBookFile(ctx));
-    if (!book.ok) {
-        problem(book.error);
-        return 1;
-    }
-    for (const BookLine& line : book.notes)
-        problem(line.text());
-    for (const BookLine& line : book.badLines)
-        problem(line.text());
-    const Register reg = planDelivery(run, book.book);
+    const RunRegister made = registerRun(ctx, run, kindCode, true);
+    for (const std::string& p : made.problems)
+        problem(p);
+    if (!made.written) return 1;
     Tally tally;
-    if (args.dryRun) {
-        list(reg, tally);
-        return sendSummary(tally);
-    }
-    if (!writeRegister(reg)) {
-        problem("cannot write the delivery register " + reg.file);
-        return 1;
-    }
-    ctx.logWRITE("    pdfINVIO registro degli invii [" + reg.file + "]");
-    send(ctx, reg.file, kindCode, password, tally);
+    if (args.dryRun)
+        list(made.reg, tally);
+    else
+        send(ctx, args, made.reg.file, kindCode, password, tally);
     return sendSummary(tally);
 }
 
@@ -116,10 +145,39 @@ int sendRunFolder(Context& ctx, const Arguments& args, const std::string& passwo
             }
             continue;
         }
-        send(ctx, file, registerKind(file), password, tally);
+        send(ctx, args, file, registerKind(file), password, tally);
         if (tally.serverDown) break;
     }
     return sendSummary(tally);
+}
+
+int printRunFolder(Context& ctx, const Arguments& args) {
+    const std::vector<std::string> registers = folderRegisters(args.print);
+    if (registers.empty()) return 1;
+    int status = 0;
+    for (const std::string& file : registers) {
+        const RegisterRead read = readRegister(file);
+        if (read.status != RegisterStatus::Read) {
+            for (const std::string& p : read.problems)
+                problem(p);
+            status = 1;
+            continue;
+        }
+        const PrintFile print = makeLoggedPrintFile(ctx, read.reg);
+        if (!print.ok) {
+            for (const std::string& p : print.problems)
+                problem(p);
+            status = 1;
+            continue;
+        }
+        if (print.letters == 0) {
+            std::cout << terminalText(soloFILE(file)) << ": nessuna lettera da stampare\n";
+            continue;
+        }
+        std::cout << terminalText(print.file) << ": " << print.letters << " lettere, " << print.pages
+                  << " pagine\n";
+    }
+    return status;
 }
 
 } // namespace tuk::batch

@@ -80,4 +80,15 @@ bool folderWritable(const std::filesystem::path& folder);
 // True when a process of that id is running (or cannot be told apart from one).
 bool processRunning(long pid);
 
+// The computer's name on the network; "?" when the system cannot say.
+std::string hostName();
+
+// An exclusive lock on a file, created when missing, held until unlockFile or the end of the process (the
+// system releases it then, whatever way the process ended). Returns a handle, or -1: `busy` tells whether
+// another holder has it (else the file could not be opened). The first bytes of the file stay readable by
+// others while it is locked; writeLockNote puts a short note there.
+long long lockFile(const std::filesystem::path& p, bool& busy);
+bool writeLockNote(long long handle, std::string_view note);
+void unlockFile(long long handle);
+
 } // namespace tuk::platform

@@ -9,6 +9,7 @@
 #include <fnmatch.h>
 #include <new>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,6 +233,36 @@ bool folderWritable(const std::filesystem::path& folder) {
 
 bool processRunning(long pid) {
     return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::string hostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !name[0]) return "?";
+    return name;
+}
+
+long long lockFile(const std::filesystem::path& p, bool& busy) {
+    busy = false;
+    const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool writeLockNote(long long handle, std::string_view note) {
+    const int fd = static_cast<int>(handle);
+    if (::ftruncate(fd, 0) != 0) return false;
+    return ::pwrite(fd, note.data(), note.size(), 0) == static_cast<ssize_t>(note.size());
+}
+
+void unlockFile(long long handle) {
+    if (handle < 0) return;
+    ::flock(static_cast<int>(handle), LOCK_UN);
+    ::close(static_cast<int>(handle));
 }
 
 } // namespace tuk::platform

@@ -221,4 +221,51 @@ bool processRunning(long pid) {
     return running;
 }
 
+std::string hostName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(name, &size) || size == 0) return "?";
+    return fromPath(std::filesystem::path(std::wstring(name, size)));
+}
+
+namespace {
+
+// The locked range lies far beyond the note, so others can still read the note.
+constexpr DWORD kLockOffsetHigh = 0x40000000;
+
+} // namespace
+
+long long lockFile(const std::filesystem::path& p, bool& busy) {
+    busy = false;
+    HANDLE h = CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        busy = GetLastError() == ERROR_LOCK_VIOLATION;
+        CloseHandle(h);
+        return -1;
+    }
+    return reinterpret_cast<long long>(h);
+}
+
+bool writeLockNote(long long handle, std::string_view note) {
+    HANDLE h = reinterpret_cast<HANDLE>(handle);
+    LARGE_INTEGER zero{};
+    DWORD written = 0;
+    return SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) && SetEndOfFile(h) &&
+           WriteFile(h, note.data(), static_cast<DWORD>(note.size()), &written, nullptr) &&
+           written == note.size();
+}
+
+void unlockFile(long long handle) {
+    if (handle < 0) return;
+    HANDLE h = reinterpret_cast<HANDLE>(handle);
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    UnlockFileEx(h, 0, 1, 0, &at);
+    CloseHandle(h);
+}
+
 } // namespace tuk::platform

@@ -84,6 +84,13 @@ std::string_view trimView(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
+void wipe(std::string& secret) {
+    volatile char* p = secret.data();
+    for (size_t i = 0; i < secret.size(); ++i)
+        p[i] = 0;
+    secret.clear();
+}
+
 std::string trim(std::string_view s) {
     return std::string(trimView(s));
 }

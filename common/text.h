@@ -20,6 +20,9 @@ size_t findNoCase(std::string_view haystack, std::string_view needle, size_t fro
 // Blanks only (the host's padding); tabs and other white space stay.
 std::string_view trimView(std::string_view s);
 std::string trim(std::string_view s);
+
+// Overwrites a secret's bytes (so the compiler cannot leave them out) and empties it.
+void wipe(std::string& secret);
 std::string trimLeft(std::string_view s);
 std::string trimRight(std::string_view s);
 

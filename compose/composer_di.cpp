@@ -121,6 +121,17 @@ std::string DiffideComposer::codeSource() const {
     return line.size() < 6 ? std::string("000000") : std::string(line.substr(line.size() - 6));
 }
 
+std::string DiffideComposer::letterDate() const {
+    // The place-and-date row ends with the date: "Borgolungo Verde, 01.12.23".
+    for (const Row& row : rows_) {
+        if (row.code != RowCode::difC01) continue;
+        const std::string_view text = trimView(row.text);
+        const size_t blank = text.find_last_of(' ');
+        return std::string(blank == std::string_view::npos ? text : text.substr(blank + 1));
+    }
+    return {};
+}
+
 void DiffideComposer::planPages() {
     const Layout& L = *layout_;
     breaks_.clear();

@@ -26,6 +26,7 @@ public:
     size_t gather(const Model& model, size_t start, const std::function<void(size_t)>& scanned) override;
     std::string nameTagSource() const override;
     std::string codeSource() const override;
+    std::string letterDate() const override;
     void draw(pdf::pdfWRITER& writer) override;
     std::unique_ptr<PerDocumentComposer> another() const override;
 

@@ -336,6 +336,8 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
 
         auto letter = std::make_unique<Letter>();
         letter->entry = {documents, code, drawer->nameTagSource(), name, 0, 0};
+        letter->entry.date = drawer->letterDate();
+        if (letter->entry.date.empty()) letter->entry.date = formatDateTime(ctx.dtpDATA, "dd/MM/yyyy");
         letter->composer = drawer;
         if (!pooled) {
             drawLetter(*letter, title, ctx);

@@ -42,7 +42,8 @@ struct LetterEntry {
     std::string name;    // the recipient's name
     std::string file;    // the PDF file (per-run kinds: the run's PDF)
     int pages = 0;
-    unsigned notes = 0; // LetterNote bits
+    unsigned notes = 0;    // LetterNote bits
+    std::string date = {}; // the letter's date as printed in it; per-run kinds: empty
 };
 
 struct RunResult {
@@ -85,6 +86,8 @@ public:
     // The recipient's name (name tag) and the customer code text of the gathered document.
     virtual std::string nameTagSource() const = 0;
     virtual std::string codeSource() const = 0;
+    // The date the gathered document's letter prints; empty: the documents' date of the run (`dtpDATA`).
+    virtual std::string letterDate() const { return {}; }
 
     // Draws the gathered document; BeginDoc and EndDoc are the frame's.
     virtual void draw(pdf::pdfWRITER& writer) = 0;

@@ -57,6 +57,7 @@ constexpr KeyDef kDeliveryKeys[] = {
     {"imapURL",      SettingRule::Text,   ""},
     {"imapUTENTE",   SettingRule::Text,   ""},
     {"certificati",  SettingRule::Text,   ""},
+    {"certificatiPEC", SettingRule::Text, ""},
     {"limiteMINUTO", SettingRule::Number, "6"},
     {"oggettoDI",    SettingRule::Text,   "Diffida di pagamento - cliente $$CODICE$$"},
     {"testoDI",      SettingRule::Text,   "Spett.le $$NOME$$,\\n\\nin allegato Vi trasmettiamo in formato PDF "

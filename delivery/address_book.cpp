@@ -71,8 +71,10 @@ std::string takeLine(const CsvRecord& r, const std::array<size_t, 4>& at, std::s
     code = field(kCode);
     const std::string pec = field(kPec), email = field(kEmail), channel = field(kChannel);
     if (code.empty()) return "codice mancante";
-    if (!pec.empty() && !isMailAddress(pec)) return "indirizzo PEC non valido";
-    if (!email.empty() && !isMailAddress(email)) return "indirizzo e-mail non valido";
+    if (!pec.empty() && !isMailAddress(pec))
+        return "indirizzo PEC non valido (" + mailAddressProblem(pec) + ")";
+    if (!email.empty() && !isMailAddress(email))
+        return "indirizzo e-mail non valido (" + mailAddressProblem(email) + ")";
     if (channel.empty()) {
         route.channel = !pec.empty() ? Channel::Pec : !email.empty() ? Channel::Email : Channel::Paper;
     } else if (!parseChannel(channel, route.channel)) {

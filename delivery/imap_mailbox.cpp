@@ -57,6 +57,7 @@ public:
     }
     ~ImapMailbox() override {
         if (curl_) curl_easy_cleanup(curl_); // says LOGOUT on a connection still open
+        wipe(s_.password);
     }
     ImapMailbox(const ImapMailbox&) = delete;
     ImapMailbox& operator=(const ImapMailbox&) = delete;

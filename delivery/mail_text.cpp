@@ -9,7 +9,7 @@ namespace tuk {
 
 std::string fillPlaceholders(std::string_view text, const MailFields& f) {
     const std::pair<std::string_view, std::string> values[] = {
-        {"$$NOME$$", f.name}, {"$$CODICE$$", f.code}, {"$$DATA$$", formatDateTime(f.date, "dd/MM/yyyy")}};
+        {"$$NOME$$", f.name}, {"$$CODICE$$", f.code}, {"$$DATA$$", f.date}};
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
@@ -40,7 +40,7 @@ std::string oneLine(std::string_view s) {
 } // namespace
 
 MailText mailText(const SettingsGroup& options, std::string_view kindCode, const MailFields& fields) {
-    const MailFields values{oneLine(fields.name), oneLine(fields.code), fields.date};
+    const MailFields values{oneLine(fields.name), oneLine(fields.code), oneLine(fields.date)};
     const std::string kind(kindCode);
     MailText m;
     m.subject = oneLine(fillPlaceholders(options.text("oggetto" + kind), values));

@@ -15,7 +15,7 @@ class SettingsGroup;
 struct MailFields {
     std::string name; // $$NOME$$
     std::string code; // $$CODICE$$
-    DateTime date;    // $$DATA$$, as dd/MM/yyyy: the documents' date (`dtpDATA`)
+    std::string date; // $$DATA$$: the letter's date as printed in it
 };
 
 // Replaces $$NOME$$, $$CODICE$$ and $$DATA$$ in one pass: a placeholder inside a value stays as it is.

@@ -10,7 +10,8 @@ namespace tuk {
 enum class MailStatus {
     Sent,           // the server took the message
     Refused,        // a permanent refusal (5xx): this message will not go as it is
-    Deferred,       // a temporary refusal (4xx): it may go later
+    Deferred,       // a temporary refusal (4xx) of this recipient or this message: it may go later
+    ServerBusy,     // a temporary refusal of the server as a whole (421, 4xx to the sender): nothing goes now
     ConnectionLost, // no connection, or it ended before the whole message was out: nothing was taken
     Uncertain,      // the connection ended after the whole message was out, before the server answered
     LoginRefused,   // the server refused the login

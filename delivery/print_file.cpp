@@ -2,6 +2,7 @@
 
 #include "common/fs_name.h"
 #include "common/text.h"
+#include "config/context.h"
 #include "config/file_helpers.h"
 #include "pdf/output_sink.h"
 #include "pdf/pdf_join.h"
@@ -48,10 +49,11 @@ PrintFile makePrintFile(const Register& reg) {
     }
     pdf::PdfJoiner joiner(sink, true);
     for (const RegisterRow* row : rows) {
-        std::string bytes, error;
-        if (!readWholeFile(folder + row->file, bytes))
+        // Never a file outside the run folder, whatever the register's row says.
+        std::string bytes, error = letterFileProblem(folder, row->file);
+        if (error.empty() && !readWholeFile(folder + row->file, bytes))
             error = "file non trovato o non leggibile";
-        else if (!joiner.add(std::move(bytes), error))
+        else if (error.empty() && !joiner.add(std::move(bytes), error))
             error = "PDF non leggibile (" + error + ")";
         if (!error.empty()) result.problems.push_back(row->file + ": " + error);
     }
@@ -67,6 +69,19 @@ PrintFile makePrintFile(const Register& reg) {
     result.letters = rows.size();
     result.pages = joiner.pageCount();
     return result;
+}
+
+PrintFile makeLoggedPrintFile(Context& ctx, const Register& reg) {
+    PrintFile print = makePrintFile(reg);
+    if (!print.ok) {
+        ctx.logWRITE("    pdfINVIO file da stampare non creato [" + print.file + "]");
+        for (const std::string& problem : print.problems)
+            ctx.logWRITE("    pdfINVIO " + problem);
+    } else if (print.letters > 0) {
+        ctx.logWRITE("    pdfINVIO file da stampare [" + print.file + "][" + std::to_string(print.letters) +
+                     " lettere, " + std::to_string(print.pages) + " pagine]");
+    }
+    return print;
 }
 
 } // namespace tuk

@@ -29,4 +29,8 @@ struct PrintFile {
 // to print: ok with none joined and no file.
 PrintFile makePrintFile(const Register& reg);
 
+class Context;
+// makePrintFile, with what it made or why it made nothing in the activity log.
+PrintFile makeLoggedPrintFile(Context& ctx, const Register& reg);
+
 } // namespace tuk

@@ -212,4 +212,30 @@ bool parseReceipt(std::string_view raw, Receipt& out, std::string& why) {
     return true;
 }
 
+bool readDaticert(std::string_view entity, Daticert& out, std::string& why) {
+    const std::optional<std::string> data = daticert(readEntity(entity), 0);
+    if (!data) {
+        why = "manca daticert.xml";
+        return false;
+    }
+    const std::string& xml = *data;
+    const bool latin1 = containsNoCase(xml.substr(0, xml.find("?>")), "iso-8859-1");
+    Daticert d;
+    const std::string word = rootAttribute(xml, "tipo");
+    if (!parseReceiptWord(word, d.kind)) {
+        why = "daticert.xml senza un tipo di ricevuta noto [" + oneLine(utf8ToCp1252(word)) + "]";
+        return false;
+    }
+    d.msgid = oneLine(element(xml, "msgid", latin1));
+    if (d.msgid.empty()) {
+        why = "daticert.xml senza msgid";
+        return false;
+    }
+    d.sender = oneLine(element(xml, "mittente", latin1));
+    d.delivery = oneLine(element(xml, "consegna", latin1));
+    d.error = oneLine(element(xml, "errore-esteso", latin1));
+    out = std::move(d);
+    return true;
+}
+
 } // namespace tuk

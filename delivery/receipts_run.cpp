@@ -8,8 +8,11 @@
 #include "config/context.h"
 #include "config/file_helpers.h"
 #include "delivery/imap_settings.h"
+#include "delivery/mail_address.h"
 #include "delivery/mailbox.h"
 #include "delivery/message_id.h"
+#include "delivery/receipt_signature.h"
+#include "delivery/register_lock.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -57,10 +60,10 @@ bool kindState(ReceiptKind k, DeliveryState& out) {
         out = DeliveryState::Delivered;
         return true;
     case ReceiptKind::DeliveryError:
-    case ReceiptKind::DeliveryWarning:
     case ReceiptKind::Virus:
         out = DeliveryState::NotDelivered;
         return true;
+    case ReceiptKind::DeliveryWarning: // the provider still tries: a warning, no outcome yet
     case ReceiptKind::TakenInCharge:
         break;
     }
@@ -96,11 +99,12 @@ bool sentAt(const RegisterRow& row, DateTime& out) {
 
 enum class Saved { New, Already, Failed };
 
-// The receipt's bytes beside the letter under the first of its names that is free or holds them already.
-Saved saveReceipt(const std::string& folder, const std::string& letter, ReceiptKind kind,
+// The receipt's bytes beside the letter under the first of its names (receiptFile of the kind, else
+// unverifiedFile) that is free or holds them already.
+Saved saveReceipt(const std::string& folder, const std::string& letter, const ReceiptKind* kind,
                   const std::string& raw, std::string& name) {
     for (int n = 1; n <= kMaxCopies; ++n) {
-        name = receiptFile(letter, kind, n);
+        name = kind ? receiptFile(letter, *kind, n) : unverifiedFile(letter, n);
         std::error_code ec;
         if (!std::filesystem::exists(fsPath(folder + name), ec) && !ec)
             return writeFileDurably(folder + name, raw) ? Saved::New : Saved::Failed;
@@ -123,8 +127,13 @@ private:
     void fail(ReceiptsReport& report, ReceiptsOutcome outcome, const std::string& problem);
     // The receipts of one letter; false when the run stops.
     bool readRow(RegisterRow& row, ReceiptsReport& report);
-    // A receipt of the letter: saved, and its state moved on. False when it could not be saved.
-    bool take(RegisterRow& row, const Receipt& receipt, const std::string& raw, ReceiptsReport& report);
+    // A proven receipt of the letter: saved, and its state moved on. False when it could not be saved.
+    bool take(RegisterRow& row, const Daticert& receipt, const std::string& raw, ReceiptsReport& report);
+    // A receipt that proves nothing: saved apart and named. False when it could not be saved.
+    bool keepUnproven(RegisterRow& row, const std::string& raw, const std::string& why,
+                      ReceiptsReport& report);
+    // Why the receipt does not prove what it says of the row, or "" with what its signature covers.
+    std::string prove(const RegisterRow& row, const std::string& raw, Daticert& out) const;
     void mailboxFailed(const MailboxResult& r, ReceiptsReport& report);
     void applyDeadline(ReceiptsReport& report);
     void moveTo(RegisterRow& row, DeliveryState state, const std::string& detail, ReceiptsReport& report);
@@ -151,11 +160,44 @@ void ReceiptsRun::moveTo(RegisterRow& row, DeliveryState state, const std::strin
         row.address + "][" + detail + "]");
 }
 
-bool ReceiptsRun::take(RegisterRow& row, const Receipt& receipt, const std::string& raw,
+std::string ReceiptsRun::prove(const RegisterRow& row, const std::string& raw, Daticert& out) const {
+    if (!req_.verifier) return "nessun certificato dei gestori PEC (certificatiPEC) con cui verificarla";
+    std::string why;
+    if (!req_.verifier->verify(raw, out, why)) return why;
+    if (messageIdKey(out.msgid) != messageIdKey(row.messageId))
+        return "la firma certifica un altro messaggio [" + out.msgid + "]";
+    if (!equalsNoCase(mailboxAddress(out.sender), mailboxAddress(ctx_.options.text("mittente"))))
+        return "la firma certifica un altro mittente [" + out.sender + "]";
+    if (out.kind == ReceiptKind::Delivery) {
+        std::string wire;
+        if (!wireAddress(row.address, wire, why) || !equalsNoCase(mailboxAddress(out.delivery), wire))
+            return "la firma certifica la consegna a un altro indirizzo [" + out.delivery + "]";
+    }
+    return {};
+}
+
+bool ReceiptsRun::keepUnproven(RegisterRow& row, const std::string& raw, const std::string& why,
+                               ReceiptsReport& report) {
+    std::string name;
+    const Saved saved = saveReceipt(folder_, row.file, nullptr, raw, name);
+    if (saved == Saved::Failed) {
+        log("ricevuta non salvata [" + row.file + "][non verificata][" + name + "]");
+        fail(report, ReceiptsOutcome::SaveFailed,
+             W("Impossibile salvare la ricevuta accanto alla lettera") + "\r\n\r\n[" + folder_ + name + "]");
+        return false;
+    }
+    if (saved == Saved::New) {
+        report.unverified.push_back(name + " [" + why + "]");
+        log("ricevuta non verificata [" + row.file + "][" + name + "][" + why + "]");
+    }
+    return true;
+}
+
+bool ReceiptsRun::take(RegisterRow& row, const Daticert& receipt, const std::string& raw,
                        ReceiptsReport& report) {
     ++report.receipts;
     std::string name;
-    switch (saveReceipt(folder_, row.file, receipt.kind, raw, name)) {
+    switch (saveReceipt(folder_, row.file, &receipt.kind, raw, name)) {
     case Saved::Failed:
         log("ricevuta non salvata [" + row.file + "][" + receiptWord(receipt.kind) + "][" + name + "]");
         fail(report, ReceiptsOutcome::SaveFailed,
@@ -165,6 +207,10 @@ bool ReceiptsRun::take(RegisterRow& row, const Receipt& receipt, const std::stri
     case Saved::New:
         ++report.saved;
         log("ricevuta [" + row.file + "][" + receiptWord(receipt.kind) + "][" + name + "]");
+        if (receipt.kind == ReceiptKind::DeliveryWarning) {
+            report.warnings.push_back(row.file);
+            log("preavviso di mancata consegna [" + row.file + "][" + row.address + "]");
+        }
         break;
     case Saved::Already:
         break;
@@ -172,10 +218,7 @@ bool ReceiptsRun::take(RegisterRow& row, const Receipt& receipt, const std::stri
     const DeliveryState next = stateAfterReceipt(row.state, receipt.kind);
     if (next == row.state) return true;
     std::string detail = receiptWord(receipt.kind);
-    if (failure(receipt.kind)) {
-        const std::string& reason = receipt.error.empty() ? receipt.subject : receipt.error;
-        if (!reason.empty()) detail += ": " + reason;
-    }
+    if (failure(receipt.kind) && !receipt.error.empty()) detail += ": " + receipt.error;
     moveTo(row, next, detail, report);
     return true;
 }
@@ -219,7 +262,11 @@ bool ReceiptsRun::readRow(RegisterRow& row, ReceiptsReport& report) {
         }
         // The mailbox found it by a part of the header: only a receipt of this very message counts.
         if (messageIdKey(receipt.reference) != id) continue;
-        if (!take(row, receipt, raws[i], report)) return false;
+        Daticert proven;
+        const std::string unproven = prove(row, raws[i], proven);
+        const bool kept = unproven.empty() ? take(row, proven, raws[i], report)
+                                           : keepUnproven(row, raws[i], unproven, report);
+        if (!kept) return false;
     }
     return true;
 }
@@ -286,27 +333,45 @@ DeliveryState stateAfterReceipt(DeliveryState current, ReceiptKind kind) {
     return rank(told) > rank(current) ? told : current;
 }
 
-std::string receiptFile(const std::string& letterFile, ReceiptKind kind, int n) {
+namespace {
+
+std::string besideLetter(const std::string& letterFile, const std::string& tag, int n) {
     std::string base = soloFILE(letterFile);
     if (endsWith(toLower(base), ".pdf")) base.resize(base.size() - 4);
-    base += std::string(".") + receiptFileTag(kind);
+    base += "." + tag;
     if (n > 1) base += "." + std::to_string(n);
     return base + ".eml";
 }
 
+} // namespace
+
+std::string receiptFile(const std::string& letterFile, ReceiptKind kind, int n) {
+    return besideLetter(letterFile, receiptFileTag(kind), n);
+}
+
+std::string unverifiedFile(const std::string& letterFile, int n) {
+    return besideLetter(letterFile, "non-verificata." + std::to_string(n), 1);
+}
+
 ReceiptsReport readReceipts(Context& ctx, const ReceiptsRequest& request, Mailbox& mailbox) {
     ReceiptsReport report;
-    RegisterRead read = readRegister(request.registerFile);
-    if (read.status != RegisterStatus::Read) {
-        report.outcome = ReceiptsOutcome::RegisterFailed;
-        report.problem =
-            read.status == RegisterStatus::Missing
-                ? "Registro degli invii non trovato\r\n\r\n[" + request.registerFile + "]"
-                : W("Il registro degli invii non può essere usato:") + "\r\n" + join(read.problems, "\r\n");
+    auto refuse = [&](ReceiptsOutcome outcome, const std::string& problem) {
+        report.outcome = outcome;
+        report.problem = problem;
         ctx.logWRITE("    pdfRICEVUTE non avviato [" + request.registerFile + "]");
         ctx.op.message(report.problem, "ERRORE!", Icon::Error);
         return report;
-    }
+    };
+    RegisterLock lock;
+    std::string busy;
+    if (!lock.take(request.registerFile, ctx.clock.now(), busy)) return refuse(ReceiptsOutcome::Busy, busy);
+    RegisterRead read = readRegister(request.registerFile);
+    if (read.status != RegisterStatus::Read)
+        return refuse(ReceiptsOutcome::RegisterFailed,
+                      read.status == RegisterStatus::Missing
+                          ? "Registro degli invii non trovato\r\n\r\n[" + request.registerFile + "]"
+                          : W("Il registro degli invii non può essere usato:") + "\r\n" +
+                                join(read.problems, "\r\n"));
 
     ReceiptsRun(ctx, request, mailbox, read.reg).run(report);
     if (report.changed && !writeRegister(read.reg)) {
@@ -324,6 +389,11 @@ ReceiptsReport readReceipts(Context& ctx, const ReceiptsRequest& request, Mailbo
                         std::to_string(report.changed) + " lettere aggiornate";
     if (!report.unreadable.empty())
         report.statusText += " - " + std::to_string(report.unreadable.size()) + " non leggibili";
+    if (!report.unverified.empty())
+        report.statusText += " - " + std::to_string(report.unverified.size()) + " non verificate";
+    if (!report.warnings.empty())
+        report.statusText +=
+            " - " + std::to_string(report.warnings.size()) + " preavvisi di mancata consegna";
     ctx.setStatusText(kPanelActivity, report.statusText);
     if (report.outcome == ReceiptsOutcome::Stopped)
         ctx.logWRITE("    pdfRICEVUTE lavoro interrotto dall'operatore [" + report.statusText + "]");

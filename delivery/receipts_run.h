@@ -2,10 +2,14 @@
 // Reading the PEC receipts of a run's delivery register from the sender's mailbox.
 //
 // For each PEC letter whose receipts may still come (awaitsReceipts) the mailbox is asked for the messages
-// that refer to its Message-ID. Each that is a receipt of it is saved whole beside the letter
-// (receiptFile) and moves its state on: accettazione to "accettato", non-accettazione to "non accettato",
-// avvenuta-consegna to "consegnato", errore-consegna, preavviso-errore-consegna and rilevazione-virus to
-// "mancata consegna" (with the provider's reason in the detail). A state never goes back: "consegnato" stays
+// that refer to its Message-ID. Only a receipt whose S/MIME signature a trusted provider made, and whose
+// signed daticert.xml names the letter's Message-ID and our sender (and, for a delivery, the letter's
+// address), counts: it is saved whole beside the letter (receiptFile) and moves its state on by its signed
+// kind: accettazione to "accettato", non-accettazione to "non accettato", avvenuta-consegna to
+// "consegnato", errore-consegna and rilevazione-virus to "mancata consegna" (with the provider's reason in
+// the detail); presa-in-carico and the 12-hour warning preavviso-errore-consegna are kept and move nothing
+// (the warning is named to the operator). Any other is saved as "<letter>.non-verificata.N.eml", named, and
+// moves nothing. A state never goes back: "consegnato" stays
 // so after a late accettazione. A letter "in invio", uncertain after a crash, is settled by its receipts. A
 // PEC letter without a delivery receipt `deliveryHours` after it was sent becomes "mancata consegna"; a
 // delivery receipt that comes later still makes it "consegnato". E-mail letters get no receipts.
@@ -26,9 +30,13 @@ namespace tuk {
 class Context;
 class Mailbox;
 
+class ReceiptVerifier;
+
 struct ReceiptsRequest {
     std::string registerFile;  // the register's full name; the letters are beside it
     double deliveryHours = 24; // without a delivery receipt this long after it was sent: "mancata consegna"
+    // Whose signatures prove a receipt; null: none does, and no receipt moves a state.
+    const ReceiptVerifier* verifier = nullptr;
 };
 
 enum class ReceiptsOutcome {
@@ -38,6 +46,7 @@ enum class ReceiptsOutcome {
     ServerFailed,   // the mailbox could not be reached, or cannot be used as set
     RegisterFailed, // the register could not be read or written
     SaveFailed,     // a receipt could not be saved beside its letter: its letter's state did not move
+    Busy,           // another sender or reader holds the register: nothing was done
 };
 
 struct ReceiptsReport {
@@ -48,6 +57,10 @@ struct ReceiptsReport {
     size_t saved = 0;       // of them, saved by this run (the others were already beside their letters)
     size_t changed = 0;     // letters whose state this run moved
     std::vector<std::string> unreadable; // "letter [UID n][why]": messages about a letter that are no receipt
+    // "file [why]": receipts whose signature or certification data did not prove them, saved beside the
+    // letter as "<letter>.non-verificata.N.eml"; they moved no state.
+    std::vector<std::string> unverified;
+    std::vector<std::string> warnings;      // letters with a 12-hour warning (preavviso-errore-consegna)
     std::map<DeliveryState, size_t> states; // the register's rows per state at the end
 };
 
@@ -62,6 +75,8 @@ DeliveryState stateAfterReceipt(DeliveryState current, ReceiptKind kind);
 // The name a receipt of a letter is saved under, beside it: the letter's name without ".pdf", then
 // ".<receiptFileTag>.eml"; a counter `n` above 1 gives ".<tag>.<n>.eml".
 std::string receiptFile(const std::string& letterFile, ReceiptKind kind, int n = 1);
+// The name a receipt that proved nothing is saved under: "<letter>.non-verificata.<n>.eml".
+std::string unverifiedFile(const std::string& letterFile, int n);
 
 // Reads the receipts of the register's letters from the mailbox. Time ("ora" of the changes, the
 // delivery hours) is the context's clock; progress, stop, messages and activity-log lines go through the

@@ -1,5 +1,6 @@
 #include "delivery/register.h"
 
+#include "common/cp1252.h"
 #include "common/fs_name.h"
 #include "common/safe_file.h"
 #include "common/text.h"
@@ -14,9 +15,10 @@ namespace tuk {
 
 namespace {
 
-constexpr const char* kHeader[] = {"file",       "codice", "nome", "canale",   "indirizzo",
-                                   "message-id", "stato",  "ora",  "dettaglio"};
+constexpr const char* kHeader[] = {"file",       "codice", "nome", "canale",    "indirizzo",
+                                   "message-id", "stato",  "ora",  "dettaglio", "data"};
 constexpr size_t kFields = std::size(kHeader);
+constexpr size_t kOldFields = kFields - 1; // registers written before "data"
 
 constexpr std::pair<DeliveryState, const char*> kStates[] = {
     {DeliveryState::ToSend, "da inviare"},
@@ -46,11 +48,14 @@ bool isRegisterTime(std::string_view t) {
            t[16] == ':' && digitsIn(t, 11, 2, 23) && digitsIn(t, 14, 2, 59) && digitsIn(t, 17, 2, 59);
 }
 
-// Why a record is no register row, or "" with the row.
-std::string takeRow(const CsvRecord& r, RegisterRow& row) {
+// Why a record is no register row of `fields` fields, or "" with the row.
+std::string takeRow(const CsvRecord& r, size_t fields, RegisterRow& row) {
     if (!r.error.empty()) return r.error;
-    if (r.fields.size() != kFields)
-        return std::to_string(r.fields.size()) + " campi invece di " + std::to_string(kFields);
+    // Under a header that is no register's, rows of either version are taken.
+    if (r.fields.size() != fields &&
+        (fields != 0 || (r.fields.size() != kFields && r.fields.size() != kOldFields)))
+        return std::to_string(r.fields.size()) + " campi invece di " +
+               std::to_string(fields ? fields : kFields);
     const std::vector<std::string>& f = r.fields;
     row.file = f[0];
     row.code = f[1];
@@ -63,6 +68,7 @@ std::string takeRow(const CsvRecord& r, RegisterRow& row) {
     row.time = f[7];
     if (!row.time.empty() && !isRegisterTime(row.time)) return "ora non valida \"" + f[7] + "\"";
     row.detail = f[8];
+    if (f.size() == kFields) row.date = f[9];
     if (row.file.empty()) return "nome del file mancante";
     return {};
 }
@@ -107,6 +113,7 @@ Register planDelivery(const RunResult& run, const AddressBook& book) {
         row.file = soloFILE(letter.file);
         row.code = letter.code;
         row.name = letter.name;
+        row.date = letter.date;
         reg.rows.push_back(std::move(row));
     }
     routeRows(reg, book);
@@ -123,7 +130,7 @@ bool writeRegister(const Register& reg) {
     std::string text = csvRecord(std::vector<std::string>(std::begin(kHeader), std::end(kHeader)));
     for (const RegisterRow& r : reg.rows)
         text += csvRecord({r.file, r.code, r.name, channelWord(r.channel), r.address, r.messageId,
-                           stateWord(r.state), r.time, r.detail});
+                           stateWord(r.state), r.time, r.detail, r.date});
     return !reg.file.empty() && writeFileDurably(reg.file, text);
 }
 
@@ -144,12 +151,17 @@ RegisterRead readRegister(const std::string& fileName) {
         out.problems.push_back(fileName + ", riga " + std::to_string(line) + ": " + why);
     };
     const std::vector<std::string> header(std::begin(kHeader), std::end(kHeader));
-    if (records.empty() || records[0].line != 1 || records[0].fields != header) {
+    const std::vector<std::string> oldHeader(std::begin(kHeader), std::begin(kHeader) + kOldFields);
+    size_t fields = kFields;
+    if (!records.empty() && records[0].line == 1 && records[0].fields == oldHeader)
+        fields = kOldFields;
+    else if (records.empty() || records[0].line != 1 || records[0].fields != header) {
         problem(1, "intestazione non valida (attesa: " + join(header, ";") + ")");
+        fields = 0;
     }
     for (size_t r = 1; r < records.size(); ++r) {
         RegisterRow row;
-        const std::string bad = takeRow(records[r], row);
+        const std::string bad = takeRow(records[r], fields, row);
         if (bad.empty())
             out.reg.rows.push_back(std::move(row));
         else
@@ -157,6 +169,16 @@ RegisterRead readRegister(const std::string& fileName) {
     }
     out.status = out.problems.empty() ? RegisterStatus::Read : RegisterStatus::Malformed;
     return out;
+}
+
+std::string letterFileProblem(const std::string& folder, const std::string& file) {
+    if (file.empty() || file == "." || file == ".." || file.find_first_of("/\\:") != std::string::npos)
+        return "nome della lettera non valido: deve essere un file della cartella del registro";
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::symlink_status(fsPath(folder + file), ec);
+    if (ec || !std::filesystem::exists(st)) return "lettera non trovata";
+    if (!std::filesystem::is_regular_file(st)) return W("la lettera non è un file ordinario");
+    return {};
 }
 
 std::vector<size_t> uncertainRows(const Register& reg) {
@@ -178,7 +200,7 @@ bool markForResend(RegisterRow& row, const DateTime& now) {
     }
     if (row.channel == Channel::Paper) return false;
     // What the earlier attempt left stays readable: its state, Message-ID and detail.
-    std::string detail = "reinvio scelto dall'operatore; prima: " + std::string(stateWord(row.state));
+    std::string detail = std::string(kResendNote) + "; prima: " + stateWord(row.state);
     if (!row.messageId.empty()) detail += ", message-id " + row.messageId;
     if (!row.detail.empty()) detail += ", " + row.detail;
     setState(row, DeliveryState::ToSend, now, detail);

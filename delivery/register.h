@@ -1,9 +1,9 @@
 #pragma once
 // The delivery register of a run: one row per letter with its channel, address, Message-ID and state, in
 // "<run CSV without .csv>_invii.csv" beside the run's CSV. Windows-1252, CR LF, ";"-separated with the
-// header "file;codice;nome;canale;indirizzo;message-id;stato;ora;dettaglio"; a field holding ";", '"', CR or
-// LF is quoted. Every change rewrites the whole file durably (writeRegister), so a kill or a power cut
-// loses no state.
+// header "file;codice;nome;canale;indirizzo;message-id;stato;ora;dettaglio;data"; a field holding ";", '"',
+// CR or LF is quoted. Registers of earlier versions, without "data", are read as well. Every change rewrites
+// the whole file durably (writeRegister), so a kill or a power cut loses no state.
 //
 // A letter is set "in invio" (and written) before its message goes out. A letter found "in invio" when a
 // register is read again was perhaps sent, perhaps not: it is uncertain, never resent on its own, and goes
@@ -47,6 +47,8 @@ struct RegisterRow {
     DeliveryState state = DeliveryState::Paper;
     std::string time; // "dd/MM/yyyy hh:mm:ss" of the last change of state; empty in a new plan
     std::string detail;
+    std::string date =
+        {}; // the letter's date as printed in it ($$DATA$$ of its message); empty in old registers
 
     bool operator==(const RegisterRow&) const = default;
 };
@@ -91,6 +93,10 @@ struct RegisterRead {
 
 RegisterRead readRegister(const std::string& fileName);
 
+// Why a register's `file` cannot name a letter of the run folder `folder` (with its separator), or "": it
+// must be a plain file name (no folder part, not "." or "..") of a regular file there, not a link.
+std::string letterFileProblem(const std::string& folder, const std::string& file);
+
 // The rows found "in invio": perhaps sent, perhaps not.
 std::vector<size_t> uncertainRows(const Register& reg);
 
@@ -99,5 +105,7 @@ std::vector<size_t> uncertainRows(const Register& reg);
 // move into the detail, so late receipts of the first message can still be told apart. False, and nothing
 // changed, for any other row.
 bool markForResend(RegisterRow& row, const DateTime& now);
+// How markForResend's detail begins.
+inline constexpr const char* kResendNote = "reinvio scelto dall'operatore";
 
 } // namespace tuk

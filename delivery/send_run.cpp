@@ -6,11 +6,13 @@
 #include "common/text.h"
 #include "config/context.h"
 #include "config/file_helpers.h"
+#include "delivery/address_book.h"
 #include "delivery/mail_address.h"
 #include "delivery/mail_text.h"
 #include "delivery/mailer.h"
 #include "delivery/message_id.h"
 #include "delivery/pacing.h"
+#include "delivery/register_lock.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -38,7 +40,9 @@ public:
         : ctx_(ctx), req_(request), mailer_(mailer), timer_(timer), reg_(reg),
           folder_(folderWithSeparator(soloPERCORSO(request.registerFile))),
           sender_(ctx.options.text("mittente")),
-          limit_(static_cast<int>(ctx.options.number("limiteMINUTO"))) {}
+          limit_(static_cast<int>(ctx.options.number("limiteMINUTO"))) {
+        countRecentSends();
+    }
 
     void run(SendReport& report);
 
@@ -47,17 +51,24 @@ private:
 
     void log(const std::string& text) { ctx_.logWRITE("    pdfINVIO " + text); }
     void fail(SendReport& report, SendOutcome outcome, const std::string& problem);
+    // The messages of the register that went in the last minute count against the per-minute limit, so it
+    // holds across runs and processes.
+    void countRecentSends();
     // Waits, looking at the stop request; false when the operator stopped meanwhile.
     bool pauseFor(double seconds);
     bool write() { return writeRegister(reg_); }
     Step sendRow(RegisterRow& row, SendReport& report);
-    MailMessage message(const RegisterRow& row, const DateTime& now) const;
-    // The row after the server's answer; Done, or why the run stops (`problem` tells the operator).
+    MailMessage message(const RegisterRow& row, const std::string& to, const DateTime& now) const;
+    // The row after the server's last answer; Done, or why the run stops (`problem` tells the operator).
     SendOutcome settle(RegisterRow& row, const RegisterRow& before, const MailResult& r, SendReport& report,
                        std::string& problem);
-    MailResult sendWithRetries(const MailMessage& message, const RegisterRow& row, bool& stopped);
     // Marks a letter that cannot go, without sending.
     Step refuseRow(RegisterRow& row, const std::string& why, SendReport& report);
+    Step registerFailed(SendReport& report, const RegisterRow& row, const char* what);
+    Step stopped(SendReport& report) {
+        report.outcome = SendOutcome::Stopped;
+        return Step::Stop;
+    }
 
     Context& ctx_;
     const SendRequest& req_;
@@ -74,6 +85,21 @@ void SendRun::fail(SendReport& report, SendOutcome outcome, const std::string& p
     ctx_.op.message(problem, "ERRORE!", Icon::Error);
 }
 
+void SendRun::countRecentSends() {
+    const DateTime now = ctx_.clock.now();
+    const double at = timer_.seconds();
+    std::vector<double> ago;
+    for (const RegisterRow& row : reg_.rows) {
+        DateTime sent;
+        if (row.messageId.empty() || !messageIdTime(row.messageId, sent)) continue;
+        const double seconds = secondsBetween(sent, now);
+        if (seconds >= 0 && seconds < 60) ago.push_back(seconds);
+    }
+    std::sort(ago.rbegin(), ago.rend());
+    for (double seconds : ago)
+        limit_.sent(at - seconds);
+}
+
 bool SendRun::pauseFor(double seconds) {
     const double end = timer_.seconds() + seconds;
     for (double left = seconds; left > 0; left = end - timer_.seconds()) {
@@ -81,6 +107,13 @@ bool SendRun::pauseFor(double seconds) {
         timer_.pause(std::min(left, kStopCheckSeconds));
     }
     return true;
+}
+
+SendRun::Step SendRun::registerFailed(SendReport& report, const RegisterRow& row, const char* what) {
+    fail(report, SendOutcome::RegisterFailed,
+         W("Impossibile scrivere il registro degli invii: ") + W(what) + "\r\n\r\n[" + reg_.file + "]\r\n[" +
+             row.file + "]");
+    return Step::Stop;
 }
 
 SendRun::Step SendRun::refuseRow(RegisterRow& row, const std::string& why, SendReport& report) {
@@ -93,27 +126,13 @@ SendRun::Step SendRun::refuseRow(RegisterRow& row, const std::string& why, SendR
     return Step::Stop;
 }
 
-MailResult SendRun::sendWithRetries(const MailMessage& message, const RegisterRow& row, bool& stopped) {
-    for (size_t attempt = 0;; ++attempt) {
-        MailResult r = mailer_.send(message);
-        limit_.sent(timer_.seconds());
-        const bool temporary = r.status == MailStatus::Deferred || r.status == MailStatus::ConnectionLost;
-        if (!temporary || attempt >= req_.retryPauses.size()) return r;
-        const double pause = req_.retryPauses[attempt];
-        log("nuovo tentativo tra " + std::to_string(static_cast<long long>(pause)) + " s [" + row.file +
-            "][" + r.reply + "]");
-        if (!pauseFor(pause) || !pauseFor(limit_.waitAt(timer_.seconds()))) {
-            stopped = true;
-            return r;
-        }
-    }
-}
-
-MailMessage SendRun::message(const RegisterRow& row, const DateTime& now) const {
+MailMessage SendRun::message(const RegisterRow& row, const std::string& to, const DateTime& now) const {
     MailMessage m;
     m.from = sender_;
-    m.to = row.address;
-    const MailText text = mailText(ctx_.options, req_.kindCode, {row.name, row.code, req_.documentsDate});
+    m.to = to;
+    // The letter's own date, kept by the register; registers of older runs have none.
+    const std::string date = row.date.empty() ? formatDateTime(req_.documentsDate, "dd/MM/yyyy") : row.date;
+    const MailText text = mailText(ctx_.options, req_.kindCode, {row.name, row.code, date});
     m.subject = text.subject;
     m.body = text.body;
     m.messageId = row.messageId;
@@ -127,15 +146,19 @@ MailMessage SendRun::message(const RegisterRow& row, const DateTime& now) const 
 SendOutcome SendRun::settle(RegisterRow& row, const RegisterRow& before, const MailResult& r,
                             SendReport& report, std::string& problem) {
     const std::string where = "[" + row.file + "][" + channelWord(row.channel) + "][" + row.address + "]";
+    // A letter sent again keeps what its earlier sendings were (their Message-IDs) after the new answer.
+    const size_t history = before.detail.find(kResendNote);
+    const std::string detail =
+        history == std::string::npos ? r.reply : r.reply + " | " + before.detail.substr(history);
     switch (r.status) {
     case MailStatus::Sent:
-        setState(row, DeliveryState::Sent, ctx_.clock.now(), r.reply);
+        setState(row, DeliveryState::Sent, ctx_.clock.now(), detail);
         log("inviato " + where);
         ++report.sent;
         return SendOutcome::Done;
     case MailStatus::Refused:
     case MailStatus::Deferred:
-        setState(row, DeliveryState::Error, ctx_.clock.now(), r.reply);
+        setState(row, DeliveryState::Error, ctx_.clock.now(), detail);
         log("errore " + where + "[" + r.reply + "]");
         ++report.failed;
         return SendOutcome::Done;
@@ -153,6 +176,7 @@ SendOutcome SendRun::settle(RegisterRow& row, const RegisterRow& before, const M
               "inviare:") +
             "\r\n[" + row.file + "]";
         return SendOutcome::LoginRefused;
+    case MailStatus::ServerBusy:
     case MailStatus::ConnectionLost:
     case MailStatus::Unusable:
         break;
@@ -160,55 +184,51 @@ SendOutcome SendRun::settle(RegisterRow& row, const RegisterRow& before, const M
     row = before;
     log("server non disponibile [" + r.reply + "]");
     problem = W("Impossibile inviare con il server di posta:") + "\r\n\r\n" + r.reply + "\r\n\r\n" +
-              W("L'invio è interrotto; la lettera resta da inviare:") + "\r\n[" + row.file + "]";
+              W("L'invio è interrotto; questa lettera e le seguenti restano da inviare:") + "\r\n[" +
+              row.file + "]";
     return SendOutcome::ServerFailed;
 }
 
+// Each try of a letter: the per-minute wait, then "in invio" with a new Message-ID on disk, then the message.
+// Through the pauses between tries the letter is "da inviare" on disk: a stop or a kill then leaves it to
+// send, never uncertain.
 SendRun::Step SendRun::sendRow(RegisterRow& row, SendReport& report) {
-    std::error_code ec;
-    if (!isMailAddress(row.address)) return refuseRow(row, "indirizzo non valido", report);
-    if (!std::filesystem::is_regular_file(fsPath(folder_ + row.file), ec))
-        return refuseRow(row, "lettera non trovata", report);
+    std::string why = letterFileProblem(folder_, row.file);
+    if (!why.empty()) return refuseRow(row, why, report);
+    std::string to;
+    if (!wireAddress(row.address, to, why)) return refuseRow(row, "indirizzo non valido: " + why, report);
 
-    // The per-minute wait comes before the letter is "in invio": a stop or a kill meanwhile leaves it to
-    // send.
-    if (!pauseFor(limit_.waitAt(timer_.seconds()))) {
-        report.outcome = SendOutcome::Stopped;
-        return Step::Stop;
-    }
     const RegisterRow before = row;
-    const DateTime now = ctx_.clock.now();
-    row.messageId = makeMessageId(sender_, now, row.file);
-    setState(row, DeliveryState::Sending, now);
-    if (!write()) {
-        row = before;
-        fail(report, SendOutcome::RegisterFailed,
-             W("Impossibile scrivere il registro degli invii: la lettera non è stata inviata") + "\r\n\r\n[" +
-                 reg_.file + "]\r\n[" + row.file + "]");
-        return Step::Stop;
-    }
-
-    bool stopped = false;
-    const MailResult r = sendWithRetries(message(row, now), row, stopped);
-    std::string problem;
-    SendOutcome outcome = SendOutcome::Stopped;
-    if (stopped)
-        row = before; // not taken: refused for now, or never tried
-    else
-        outcome = settle(row, before, r, report, problem);
-    if (!write()) {
-        // On disk the letter stays "in invio": uncertain, never resent on its own.
-        fail(report, SendOutcome::RegisterFailed,
-             W("Impossibile scrivere il registro degli invii: la lettera resta \"in invio\"") + "\r\n\r\n[" +
-                 reg_.file + "]\r\n[" + row.file + "]");
-        return Step::Stop;
-    }
-    if (outcome == SendOutcome::Done) return Step::Next;
-    if (outcome == SendOutcome::Stopped)
-        report.outcome = outcome;
-    else
+    for (size_t attempt = 0;; ++attempt) {
+        if (!pauseFor(limit_.waitAt(timer_.seconds()))) return stopped(report);
+        const DateTime now = ctx_.clock.now();
+        row.messageId = makeMessageId(sender_, now, row.file);
+        setState(row, DeliveryState::Sending, now);
+        if (!write()) {
+            row = before;
+            return registerFailed(report, row, "la lettera non è stata inviata");
+        }
+        const MailResult r = mailer_.send(message(row, to, now));
+        limit_.sent(timer_.seconds());
+        const bool temporary = r.status == MailStatus::Deferred || r.status == MailStatus::ServerBusy ||
+                               r.status == MailStatus::ConnectionLost;
+        if (temporary && attempt < req_.retryPauses.size()) {
+            row = before;
+            if (!write()) return registerFailed(report, row, "la lettera resta \"in invio\"");
+            const double pause = req_.retryPauses[attempt];
+            log("nuovo tentativo tra " + std::to_string(static_cast<long long>(pause)) + " s [" + row.file +
+                "][" + r.reply + "]");
+            if (!pauseFor(pause)) return stopped(report);
+            continue;
+        }
+        std::string problem;
+        const SendOutcome outcome = settle(row, before, r, report, problem);
+        // On disk the letter stays "in invio" when this write fails: uncertain, never resent on its own.
+        if (!write()) return registerFailed(report, row, "la lettera resta \"in invio\"");
+        if (outcome == SendOutcome::Done) return Step::Next;
         fail(report, outcome, problem);
-    return Step::Stop;
+        return Step::Stop;
+    }
 }
 
 void SendRun::run(SendReport& report) {
@@ -243,11 +263,52 @@ void SendRun::run(SendReport& report) {
     ctx_.op.showPhase(Phase::Idle);
 }
 
+// The chosen letters back to "da inviare", each with its channel and address from the book as it is now
+// (a letter the book now sends on paper becomes "carta"). False when the register could not be written.
+bool markChosen(Context& ctx, Register& reg, const SendRequest& request, SendReport& report) {
+    const DateTime now = ctx.clock.now();
+    bool changed = false;
+    for (RegisterRow& row : reg.rows) {
+        if (!request.again.chooses(row)) continue;
+        const std::string old = row.address.empty() ? channelWord(row.channel) : row.address;
+        RegisterRow next = row;
+        if (!markForResend(next, now)) continue;
+        if (request.book) {
+            const Route route = request.book->route(row.code);
+            next.channel = route.channel;
+            next.address = route.address;
+            if (route.channel == Channel::Paper) {
+                setState(next, DeliveryState::Paper, now, next.detail + "; ora su carta secondo la rubrica");
+            } else if (route.address != row.address) {
+                next.detail += "; nuovo indirizzo " + route.address + " (prima " + old + ")";
+            }
+        }
+        const std::string fresh = next.address.empty() ? channelWord(next.channel) : next.address;
+        report.resent.push_back(row.file + ": " + old + " -> " + fresh);
+        ctx.logWRITE("    pdfINVIO da inviare di nuovo [" + row.file + "][" + old + "][" + fresh + "]");
+        row = std::move(next);
+        changed = true;
+    }
+    return !changed || writeRegister(reg);
+}
+
 } // namespace
+
+bool ResendChoice::chooses(const RegisterRow& row) const {
+    if (std::find(files.begin(), files.end(), row.file) != files.end()) return true;
+    for (const std::string& code : codes)
+        if (customerKey(code) == customerKey(row.code)) return true;
+    return failed && (row.state == DeliveryState::Error || row.state == DeliveryState::NotAccepted ||
+                      row.state == DeliveryState::NotDelivered);
+}
 
 bool toSend(const RegisterRow& row) {
     return row.state == DeliveryState::ToSend &&
            (row.channel == Channel::Pec || row.channel == Channel::Email);
+}
+
+bool kindSendsLetters(std::string_view kindCode) {
+    return std::any_of(std::begin(kKinds), std::end(kKinds), [&](const char* k) { return kindCode == k; });
 }
 
 std::string registerKind(std::string_view registerFile) {
@@ -266,9 +327,7 @@ SendReport sendLetters(Context& ctx, const SendRequest& request, Mailer& mailer,
         ctx.op.message(problem, "ERRORE!", Icon::Error);
         return report;
     };
-    const bool knownKind = std::any_of(std::begin(kKinds), std::end(kKinds),
-                                       [&](const char* k) { return request.kindCode == k; });
-    if (!knownKind)
+    if (!kindSendsLetters(request.kindCode))
         return refuse(SendOutcome::NotStarted, "Tipo di lettere senza invio per PEC o e-mail [" +
                                                    request.kindCode + "]\r\n\r\n[" + request.registerFile +
                                                    "]");
@@ -277,6 +336,9 @@ SendReport sendLetters(Context& ctx, const SendRequest& request, Mailer& mailer,
         return refuse(SendOutcome::NotStarted,
                       "Mittente senza un indirizzo valido (mittente) [" + sender + "]");
 
+    RegisterLock lock;
+    std::string busy;
+    if (!lock.take(request.registerFile, ctx.clock.now(), busy)) return refuse(SendOutcome::Busy, busy);
     RegisterRead read = readRegister(request.registerFile);
     if (read.status != RegisterStatus::Read) {
         std::string problem =
@@ -286,6 +348,9 @@ SendReport sendLetters(Context& ctx, const SendRequest& request, Mailer& mailer,
         return refuse(SendOutcome::RegisterFailed, problem);
     }
 
+    if (!request.again.empty() && !markChosen(ctx, read.reg, request, report))
+        return refuse(SendOutcome::RegisterFailed,
+                      "Impossibile scrivere il registro degli invii\r\n\r\n[" + read.reg.file + "]");
     SendRun(ctx, request, mailer, timer, read.reg).run(report);
     for (const RegisterRow& row : read.reg.rows)
         ++report.states[row.state];

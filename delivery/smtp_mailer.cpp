@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/fs_name.h"
+#include "common/text.h"
 #include "config/file_helpers.h"
 #include "delivery/curl_setup.h"
 #include "delivery/mail_address.h"
@@ -76,10 +77,8 @@ public:
         curl_ = curl_easy_init();
     }
     ~SmtpMailer() override {
-        if (!curl_) return;
-        curl_easy_reset(curl_);
-        release();
-        curl_easy_cleanup(curl_); // says QUIT on a connection still open
+        closeConnection();
+        wipe(s_.password);
     }
     SmtpMailer(const SmtpMailer&) = delete;
     SmtpMailer& operator=(const SmtpMailer&) = delete;
@@ -87,6 +86,14 @@ public:
     MailResult send(const MailMessage& m) override;
 
 private:
+    // Ends the handle and its connection (QUIT on one still open); the next message opens a new one.
+    void closeConnection() {
+        if (!curl_) return;
+        curl_easy_reset(curl_);
+        release();
+        curl_easy_cleanup(curl_);
+        curl_ = nullptr;
+    }
     void release() {
         mime_.reset();
         headers_.reset();
@@ -163,7 +170,13 @@ MailResult SmtpMailer::outcome(CURLcode rc) {
     if (r.refusalCode == 530 || r.refusalCode == 534 || r.refusalCode == 535 || r.refusalCode == 538)
         return {MailStatus::LoginRefused, r.refusal};
     if (r.refusalCode >= 500) return {MailStatus::Refused, r.refusal};
-    if (r.refusalCode >= 400) return {MailStatus::Deferred, r.refusal};
+    if (r.refusalCode >= 400) {
+        // Only a refusal of one recipient (RCPT) or of this message's data concerns this letter alone.
+        const std::string_view said(error_);
+        const bool ofThisLetter = said.find("RCPT") != std::string_view::npos || r.dataFollowed;
+        return {r.refusalCode != 421 && ofThisLetter ? MailStatus::Deferred : MailStatus::ServerBusy,
+                r.refusal};
+    }
     if (rc == CURLE_READ_ERROR || rc == CURLE_ABORTED_BY_CALLBACK)
         return {MailStatus::Refused, "lettera non leggibile: " + why};
     if (r.dataFollowed) {
@@ -177,9 +190,15 @@ MailResult SmtpMailer::outcome(CURLcode rc) {
 }
 
 MailResult SmtpMailer::send(const MailMessage& m) {
+    if (!curl_) curl_ = curl_easy_init();
     if (!curl_) return {MailStatus::Unusable, "libcurl non inizializzata"};
     if (!prepare(m)) return {MailStatus::Unusable, "impossibile preparare il messaggio"};
-    return outcome(curl_easy_perform(curl_));
+    const CURLcode rc = curl_easy_perform(curl_);
+    const MailResult result = outcome(rc);
+    // After anything but a clean answer the session's state is unknown (a late reply may still come): the
+    // next message never reads it as its own.
+    if (rc != CURLE_OK) closeConnection();
+    return result;
 }
 
 } // namespace

@@ -9,10 +9,22 @@
 
 namespace tuk {
 
+namespace {
+
+std::string settingsFile(const Settings& settings, const char* key) {
+    const std::string name = nativeSeparators(trim(settings.options.text(key)));
+    if (name.empty()) return {};
+    return fsPath(name).has_root_path() ? name : settings.settingsPATH + name;
+}
+
+} // namespace
+
 std::string certificateFile(const Settings& settings) {
-    const std::string ca = nativeSeparators(trim(settings.options.text("certificati")));
-    if (ca.empty()) return {};
-    return fsPath(ca).has_root_path() ? ca : settings.settingsPATH + ca;
+    return settingsFile(settings, "certificati");
+}
+
+std::string pecCertificateFile(const Settings& settings) {
+    return settingsFile(settings, "certificatiPEC");
 }
 
 SmtpSettings smtpSettings(const Settings& settings, std::string password) {

@@ -20,6 +20,9 @@ struct SmtpSettings {
 // The CA file of "certificati", full name (a name without a root is taken in the settings folder); empty:
 // the system's certificate store.
 std::string certificateFile(const Settings& settings);
+// The PEM file of "certificatiPEC": the PEC providers trusted to sign receipts, full name as above; empty:
+// none.
+std::string pecCertificateFile(const Settings& settings);
 
 // The settings of section "Invio"; a CA file name without a root is taken in the settings folder.
 SmtpSettings smtpSettings(const Settings& settings, std::string password);

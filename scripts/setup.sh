@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-pdf-dev qt6-translations-l10n libgl-dev qtkeychain-qt6-dev
-    libdeflate-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev
+    libdeflate-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libidn2-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qpdf poppler-utils mupdf-tools libxml2-utils
     default-jre-headless libpdfbox2-java libactivation-java libjaxb-api-java

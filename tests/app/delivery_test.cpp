@@ -69,6 +69,7 @@ struct DeliveryFixture {
             replaceInFile(ini, "smtpUTENTE=", "smtpUTENTE=crediti@brix.test");
             replaceInFile(ini, "mittente=", "mittente=Ufficio Crediti <crediti@brix.test>");
             replaceInFile(ini, "certificati=", "certificati=" + ca);
+            replaceInFile(ini, "certificatiPEC=", "certificatiPEC=" + ca);
             replaceInFile(ini, "limiteMINUTO=6", "limiteMINUTO=0");
             replaceInFile(ini, "imapURL=", "imapURL=" + imapUrl);
             replaceInFile(ini, "imapUTENTE=", "imapUTENTE=crediti@brix.test");
@@ -185,23 +186,30 @@ private slots:
         QCOMPARE(view->index(1, 0).data(Qt::BackgroundRole).value<QColor>(),
                  ui::RegisterModel::stateColour(DeliveryState::Error));
 
-        // The refused letter sent again by choice: the session's password is not asked again.
+        // The book mended after the refusal, then the letter sent again by choice: it goes at once to the
+        // address the book gives now; the session's password is not asked again.
+        {
+            std::ofstream(d.book.toStdString(), std::ios::binary)
+                << "codice;pec;email;canale\r\n"
+                << reg.rows.at(0).code << ";primo@pec.example.it;;\r\n"
+                << reg.rows.at(1).code << ";;corretto@example.it;\r\n";
+        }
         d.w().sendList()->selectionModel()->select(view->index(1, 0), QItemSelectionModel::ClearAndSelect |
                                                                           QItemSelectionModel::Rows);
+        const size_t questions = d.f->op.messages.size();
         d.f->op.answers.push_back(Answer::Yes);
         d.w().findChild<QAction*>("sendAGAIN")->trigger();
-        QCOMPARE(d.shown().rows[1].state, DeliveryState::ToSend);
-        QCOMPARE(readRegister(reg.file).reg.rows[1].state, DeliveryState::ToSend);
-        d.send();
+        QVERIFY(d.f->op.messages.size() > questions);
+        QVERIFY(d.f->op.messages[questions].text.find("secondo@example.it -> corretto@example.it") !=
+                std::string::npos);
         QCOMPARE(d.asked.size(), size_t(1));
-        QCOMPARE(d.shown().rows[1].state, DeliveryState::Error);
+        const RegisterRow& again = d.shown().rows[1];
+        QCOMPARE(again.state, DeliveryState::Sent);
+        QCOMPARE(again.address, std::string("corretto@example.it"));
+        QVERIFY(again.detail.find("prima: errore") != std::string::npos);
         QCOMPARE(d.shown().rows[0].state, DeliveryState::Sent); // never twice
-        const std::string events = server.events();
-        size_t refusals = 0;
-        for (size_t at = 0; (at = events.find("rcpt secondo@example.it 550", at)) != std::string::npos; ++at)
-            ++refusals;
-        QCOMPARE(refusals, size_t(2));
-        QCOMPARE(server.received().size(), size_t(1));
+        QCOMPARE(server.received().size(), size_t(2));
+        QCOMPARE(server.received()[1].field("rcpt-to"), std::string("corretto@example.it"));
 
         const std::string written = everythingUnder(d.f->home.path()) + everythingUnder(d.scratch.path());
         QVERIFY(written.find(kPassword) == std::string::npos);

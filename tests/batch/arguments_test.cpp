@@ -143,6 +143,32 @@ TEST(BatchArguments, SendWantsAComposedRunOfAMailedKindOrARunFolder) {
     EXPECT_NE(helpText().find("TUK_SMTP_PASSWORD"), std::string::npos);
 }
 
+// --again chooses letters of a run folder to send again; --print takes a run folder alone.
+TEST(BatchArguments, AgainNeedsARunFolderAndPrintStandsAlone) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--send", "run", "--again", "failed,000124"}, ""},
+        {{"--send", "run", "--again", "failed", "--dry-run"},
+         "--again needs --send RUNFOLDER, without --dry-run"},
+        {{"--kind", "DI", "--spool", "s", "--out", "o", "--send", "--again", "failed"},
+         "--again needs --send RUNFOLDER, without --dry-run"},
+        {{"--print", "run"}, ""},
+        {{"--print", "run", "--home", "h"}, ""},
+        {{"--print", "run", "--send", "run"}, "--print RUNFOLDER takes only --home"},
+        {{"--print", "run", "--kind", "DI"}, "--print RUNFOLDER takes only --home"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& s : c.args)
+            shown += s + " ";
+        EXPECT_EQ(parseArguments(c.args).error, c.error) << shown;
+    }
+    EXPECT_EQ(parseArguments({"--send", "run", "--again", "failed,000124"}).again, "failed,000124");
+    EXPECT_EQ(parseArguments({"--print", "run"}).print, "run");
+}
+
 // --receipts takes a run folder and at most the password file and the program folder.
 TEST(BatchArguments, ReceiptsWantARunFolderAlone) {
     const struct {

@@ -35,15 +35,23 @@ struct BatchSend : ::testing::Test {
 
     static std::string quoted(const std::string& s) { return "'" + replaceAll(s, "'", "'\\''") + "'"; }
 
+    // The shell command of the batch program with `args`, its output into <name>.out and <name>.err.
+    std::string command(const std::string& args, const std::string& name = "std",
+                        const std::string& env = std::string("TUK_SMTP_PASSWORD=") + kPassword) const {
+        return "env -u XDG_DESKTOP_DIR -u TUK_SMTP_PASSWORD -u TUK_IMAP_PASSWORD HOME=" +
+               quoted((dir.path() / "user").string()) + " " + env + " " + quoted(TUK_BATCH_EXE) + " --home " +
+               quoted(home.string()) + " " + args + " >" + quoted((dir.path() / (name + ".out")).string()) +
+               " 2>" + quoted((dir.path() / (name + ".err")).string());
+    }
+    // Runs a shell line; the exit status and the output of the command `name`.
+    Result shell(const std::string& line, const std::string& name = "std") const {
+        const int status = std::system(line.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(dir.path() / (name + ".out")),
+                test::readFile(dir.path() / (name + ".err"))};
+    }
     Result batch(const std::string& args,
                  const std::string& env = std::string("TUK_SMTP_PASSWORD=") + kPassword) {
-        const std::string o = (dir.path() / "stdout").string(), e = (dir.path() / "stderr").string();
-        const std::string cmd = "env -u XDG_DESKTOP_DIR -u TUK_SMTP_PASSWORD -u TUK_IMAP_PASSWORD HOME=" +
-                                quoted((dir.path() / "user").string()) + " " + env + " " +
-                                quoted(TUK_BATCH_EXE) + " --home " + quoted(home.string()) + " " + args +
-                                " >" + quoted(o) + " 2>" + quoted(e);
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(o), test::readFile(e)};
+        return shell(command(args, "std", env));
     }
     std::string composeArgs() const {
         return "--kind DI --all --date 02/03/2026 --spool " + quoted(spool) + " --out " +
@@ -81,7 +89,8 @@ struct BatchSend : ::testing::Test {
             {"mittente=", "Ufficio Crediti <crediti@brix.test>"},
             {"imapURL=", imapUrl},
             {"certificati=", test::testCertificates().ca.string()},
-            {"limiteMINUTO=6", "0"},
+            {"certificatiPEC=", test::testCertificates().ca.string()},
+            {"limiteMINUTO=", "0"},
         };
         for (const auto& [key, value] : keys) {
             const size_t at = text.find("\r\n" + key);
@@ -134,7 +143,12 @@ TEST_F(BatchSend, AComposedRunGoesOutByPecEmailAndPaperAndAResumeSendsNothingTwi
     EXPECT_EQ(pec.field("x-tiporicevuta"), "breve");
     EXPECT_EQ(pec.attachment, letterFor(codes[0]));
     EXPECT_EQ(pec.field("subject"), "Diffida di pagamento - cliente " + codes[0]);
-    EXPECT_NE(pec.body.find("del 02/03/2026"), std::string::npos) << pec.body;
+    // $$DATA$$ is the date the letter prints, which the register keeps for a later sending.
+    const std::regex dated(R"(;primo@pec\.example\.it;[^\r\n]*;(\d\d\.\d\d\.\d\d)\r\n)");
+    std::smatch date;
+    const std::string registerText = test::readFile(registerFile());
+    ASSERT_TRUE(std::regex_search(registerText, date, dated)) << registerText;
+    EXPECT_NE(pec.body.find("del " + date[1].str()), std::string::npos) << pec.body;
     EXPECT_EQ(mail.count("x-tiporicevuta"), 0u);
     EXPECT_EQ(mail.attachment, letterFor(codes[1]));
 
@@ -169,7 +183,8 @@ TEST_F(BatchSend, AComposedRunGoesOutByPecEmailAndPaperAndAResumeSendsNothingTwi
             EXPECT_EQ(test::readFile(e.path()).find(kPassword), std::string::npos) << e.path();
 }
 
-// --dry-run after a composition lists the letters the run would send and writes no register.
+// --dry-run after a composition lists the letters the run would send and sends nothing; the run's register
+// is written, so they can be sent later.
 TEST_F(BatchSend, ADryRunListsTheLettersAndChangesNothing) {
     setServer("smtps://127.0.0.1:9");
     const Result r = batch(composeArgs() + " --send --dry-run", "");
@@ -183,7 +198,84 @@ TEST_F(BatchSend, ADryRunListsTheLettersAndChangesNothing) {
                                                 codes[1] + " EMAIL secondo@example.it"}))
         << r.out;
     EXPECT_TRUE(r.out.ends_with("da inviare: 2\ncarta: 1\n")) << r.out;
-    EXPECT_TRUE(registerFile().empty());
+    ASSERT_FALSE(registerFile().empty());
+    EXPECT_EQ(test::readFile(registerFile()).find(";inviato;"), std::string::npos);
+}
+
+// A run composed without --send leaves its register: a later process sends its letters; the book mended
+// after a refusal and --again failed sends the refused letter to its new address; --print joins the paper
+// letter into the print file.
+TEST_F(BatchSend, ARunIsSentByALaterProcessAndAgainToAMendedAddress) {
+    test::MailServerOptions o;
+    o.folder = dir.path() / "server";
+    o.password = kPassword;
+    o.refuse = "secondo@example.it";
+    test::MailServer server(o);
+    ASSERT_RUNNING(server);
+    setServer(server.url());
+
+    ASSERT_EQ(batch(composeArgs()).exitCode, 0);
+    ASSERT_FALSE(registerFile().empty());
+    EXPECT_TRUE(server.received().empty());
+    const Result first = batch("--send " + quoted(out.string()));
+    EXPECT_EQ(first.exitCode, 1);
+    EXPECT_TRUE(first.out.ends_with("inviato: 1\nerrore: 1\ncarta: 1\n")) << first.out;
+
+    std::ofstream(home / "Tuk_SpoolManager_Rubrica.csv", std::ios::binary)
+        << "codice;pec;email;canale\r\n"
+        << codes[0] << ";primo@pec.example.it;;\r\n"
+        << codes[1] << ";;corretto@example.it;EMAIL\r\n";
+    const Result again = batch("--send " + quoted(out.string()) + " --again failed");
+    EXPECT_EQ(again.exitCode, 0) << again.err << again.out;
+    EXPECT_NE(again.out.find("secondo@example.it -> corretto@example.it"), std::string::npos) << again.out;
+    EXPECT_TRUE(again.out.ends_with("inviato: 2\ncarta: 1\n")) << again.out;
+    ASSERT_EQ(server.received().size(), 2u);
+    EXPECT_EQ(server.received()[1].field("rcpt-to"), "corretto@example.it");
+    EXPECT_EQ(server.received()[1].attachment, letterFor(codes[1]));
+
+    const Result print = batch("--print " + quoted(out.string()), "");
+    EXPECT_EQ(print.exitCode, 0) << print.err;
+    EXPECT_NE(print.out.find("_da_stampare.pdf: 1 lettere"), std::string::npos) << print.out;
+}
+
+// Two senders on one run folder at once: each recipient gets one message; the one that finds the register
+// taken says who holds it and sends nothing. SIGTERM ends a sending after the current letter.
+TEST_F(BatchSend, NeverTwiceWithTwoSendersAndATermSignalStopsAfterTheLetter) {
+    test::MailServerOptions o;
+    o.folder = dir.path() / "server";
+    o.password = kPassword;
+    o.slowDataSeconds = 2;
+    test::MailServer server(o);
+    ASSERT_RUNNING(server);
+    setServer(server.url());
+    ASSERT_EQ(batch(composeArgs()).exitCode, 0);
+
+    const std::string send = "--send " + quoted(out.string());
+    const Result second =
+        shell(command(send, "first") + " & sleep 0.7; " + command(send, "second") + "; rc=$?; wait; exit $rc",
+              "second");
+    EXPECT_EQ(server.received().size(), 2u);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.err.find("Un altro invio sta lavorando su questo registro"), std::string::npos)
+        << second.err;
+    EXPECT_NE(second.err.find("processo "), std::string::npos) << second.err;
+    const Result first = shell("true", "first");
+    EXPECT_TRUE(first.out.ends_with("inviato: 2\ncarta: 1\n")) << first.out << first.err;
+
+    // A new run, and SIGTERM while its first message waits for the server's answer.
+    o.folder = dir.path() / "server2";
+    o.slowDataSeconds = 3;
+    test::MailServer slow(o);
+    ASSERT_RUNNING(slow);
+    setServer(slow.url());
+    fs::remove_all(out);
+    ASSERT_EQ(batch(composeArgs()).exitCode, 0);
+    const Result term =
+        shell(command(send, "term") + " & pid=$!; sleep 1; kill -TERM $pid; wait $pid", "term");
+    EXPECT_EQ(term.exitCode, 1) << term.err;
+    EXPECT_TRUE(term.out.ends_with("invio interrotto - 1 inviati\nda inviare: 1\ninviato: 1\ncarta: 1\n"))
+        << term.out << term.err;
+    EXPECT_EQ(slow.received().size(), 1u);
 }
 
 // What stops a sending: a password file others may read (before anything is composed), a wrong password

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tuk::batch {
 namespace {
@@ -42,6 +43,11 @@ TEST(BatchPassword, AFileOthersMayReadIsRefused) {
     EXPECT_EQ(readPasswordFile((dir.path() / "missing").string(), error), "");
     EXPECT_TRUE(error.starts_with("cannot read the password file")) << error;
     EXPECT_EQ(readPasswordFile(dir.path().string(), error), "");
+    // A FIFO nobody writes to is refused at once, not waited on.
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(readPasswordFile(fifo.string(), error), "");
+    EXPECT_EQ(error, "the password file " + fifo.string() + " is not a regular file");
 }
 
 TEST(BatchPassword, WithoutAFileTheEnvironmentGivesIt) {
@@ -49,7 +55,8 @@ TEST(BatchPassword, WithoutAFileTheEnvironmentGivesIt) {
     ::setenv(kPasswordVariable, "dall'ambiente", 1);
     EXPECT_EQ(smtpPassword("", error), "dall'ambiente");
     EXPECT_TRUE(error.empty());
-    ::unsetenv(kPasswordVariable);
+    // Taken once: the environment no longer holds it.
+    EXPECT_EQ(std::getenv(kPasswordVariable), nullptr);
     EXPECT_EQ(smtpPassword("", error), "");
     EXPECT_EQ(error, "no password for the mail server: set TUK_SMTP_PASSWORD or give --password-file FILE");
 }

@@ -74,16 +74,16 @@ const BookCase kCases[] = {
      {{"1", paper}, {"5", paper}, {"12", email("g@example.it")}},
      {{2, "canale PEC senza indirizzo PEC"},
       {3, "canale EMAIL senza indirizzo e-mail"},
-      {4, "indirizzo PEC non valido"},
-      {5, "indirizzo e-mail non valido"},
-      {6, "indirizzo PEC non valido"},
+      {4, "indirizzo PEC non valido (dominio senza punto)"},
+      {5, "indirizzo e-mail non valido (spazi o caratteri di controllo)"},
+      {6, "indirizzo PEC non valido (carattere non ammesso \"@\")"},
       {7, "codice mancante"},
       {8, "canale sconosciuto \"FAX\" (PEC, EMAIL o CARTA)"},
-      {9, "indirizzo PEC non valido"},
-      {10, "indirizzo e-mail non valido"},
-      {11, "indirizzo e-mail non valido"},
+      {9, "indirizzo PEC non valido (manca la parte prima di @)"},
+      {10, "indirizzo e-mail non valido (punto in posizione non valida nel dominio)"},
+      {11, "indirizzo e-mail non valido (indirizzo oltre 254 caratteri)"},
       {12, "testo dopo le virgolette di chiusura"},
-      {14, "indirizzo e-mail non valido"}},
+      {14, "indirizzo e-mail non valido (spazi o caratteri di controllo)"}},
      {}},
     {"a code given twice takes its later line and the earlier is named",
      kHeader + "\r\n1;a@pec.it;;\r\n2;;b@example.it;\r\n0001;;c@example.it;\r\n 1 ;;;CARTA\r\n",
@@ -185,11 +185,56 @@ TEST(MailAddress, FormOnly) {
         {"rossi@.pec.it", false},
         {"rossi@pec.it.", false},
         {"rossi@pec..it", false},
-        {std::string(64, 'a') + "@" + std::string(186, 'b') + ".it", true}, // 254 characters
-        {std::string(64, 'a') + "@" + std::string(187, 'b') + ".it", false},
+        {std::string(64, 'a') + "@" + std::string(62, 'b') + "." + std::string(62, 'c') + "." +
+             std::string(60, 'd') + ".it",
+         true}, // 254 characters
+        {std::string(64, 'a') + "@" + std::string(63, 'b') + "." + std::string(62, 'c') + "." +
+             std::string(60, 'd') + ".it",
+         false},
+        {std::string(65, 'a') + "@pec.it", false},
+        {"rossi@" + std::string(64, 'b') + ".it", false},
+        // Only a plain addr-spec: nothing a header or an SMTP command would read otherwise.
+        {"<rossi@pec.it>", false},
+        {"rossi@pec.it>", false},
+        {"rossi@pec.it,bianchi@pec.it", false},
+        {"rossi@pec.it;x", false},
+        {"rossi(commento)@pec.it", false},
+        {"\"rossi\"@pec.it", false},
+        {"rossi%altro.it@pec.it", false},
+        {"rossi@[127.0.0.1]", false},
+        {"rossi@-pec.it", false},
+        {"rossi@pec-.it", false},
+        {"rossi@p_ec.it", false},
+        {"ro?ssi@pec.it", false},
+        {"rossi@?????.it", false},
+        {"o'neil-x_y=z@pec.it", true},
+        {W("nicolò@città.it"), true},
+        {W("rossi@pec×.it"), false},
     };
     for (const auto& [address, valid] : cases)
         EXPECT_EQ(isMailAddress(address), valid) << address;
+}
+
+TEST(MailAddress, WhatGoesOnTheWire) {
+    struct Case {
+        std::string address, wire;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"rossi@pec.it", "rossi@pec.it", true},
+        {W("rossi@città.it"), "rossi@xn--citt-3na.it", true},
+        {W("rossi@CITTÀ.IT"), "rossi@xn--citt-3na.it", true},
+        {W("nicolò@pec.it"), "", false}, // SMTPUTF8 only
+        {"rossi@pec", "", false},
+    };
+    for (const Case& c : cases) {
+        std::string wire, why;
+        EXPECT_EQ(wireAddress(c.address, wire, why), c.ok) << c.address;
+        if (c.ok)
+            EXPECT_EQ(wire, c.wire) << c.address;
+        else
+            EXPECT_FALSE(why.empty()) << c.address;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "config/file_helpers.h"
 #include "delivery/imap_mailbox.h"
 #include "delivery/mail_message.h"
+#include "delivery/receipt_signature.h"
 #include "delivery/receipts_run.h"
 #include "delivery/smtp_mailer.h"
 #include "send_fixture.h"
@@ -78,7 +79,10 @@ struct ImapReceipts : ::testing::Test, test::SendFixture {
     }
     ReceiptsReport read(const test::PecMailbox& box, const std::string& password = kImapPassword) {
         const auto mailbox = makeImapMailbox(imap(box, password));
-        return readReceipts(ctx, {reg.file}, *mailbox);
+        std::string why;
+        const auto verifier = makeReceiptVerifier(fromFsPath(test::testCertificates().ca), why);
+        EXPECT_TRUE(verifier) << why;
+        return readReceipts(ctx, {reg.file, 24, verifier.get()}, *mailbox);
     }
     // The receipt files beside the letters: name and bytes.
     std::map<std::string, std::string> saved() const {
@@ -178,6 +182,39 @@ TEST_F(ImapReceipts, ReceiptsMoveTheRegisterOnAreSavedWholeAndTheMailboxStaysAsI
          {std::string(kImapPassword), base64(kImapPassword),
           base64(std::string(1, '\0') + kUser + '\0' + kImapPassword), std::string(kSmtpPassword)})
         EXPECT_EQ(all.find(secret), std::string::npos) << secret;
+}
+
+// After a genuine signed "errore-consegna", a forged "avvenuta-consegna" without a signature and one signed
+// by a stranger's certificate move no state: both are saved whole as non-verificata and named. The same
+// genuine receipt twice in the mailbox is saved once; the 12-hour warning is kept and named.
+TEST_F(ImapReceipts, ForgedReceiptsMoveNoState) {
+    const size_t letter = addLetter(Channel::Pec, "rossi@pec.example.it");
+    writeRegister();
+    std::map<std::string, fs::path> sent = sendAll();
+    const fs::path message = sent["rossi@pec.example.it"];
+    test::PecMailbox box(mailboxOptions());
+    ASSERT_RUNNING(box);
+    using Signer = test::PecMailbox::Signer;
+    ASSERT_TRUE(box.receive(message, {"accettazione", "preavviso-errore-consegna"})) << box.error();
+    ASSERT_TRUE(box.receive(message, {"errore-consegna"}, "5.1.1 - Casella inesistente")) << box.error();
+    ASSERT_TRUE(box.receive(message, {"avvenuta-consegna"}, "", "", Signer::Nobody)) << box.error();
+    ASSERT_TRUE(box.receive(message, {"avvenuta-consegna"}, "", "", Signer::Stranger)) << box.error();
+    box.deliver(box.stored().front().bytes); // the acceptance again
+
+    const ReceiptsReport report = read(box);
+
+    EXPECT_EQ(report.outcome, ReceiptsOutcome::Done) << report.problem;
+    EXPECT_EQ(readBack().rows[letter].state, DeliveryState::NotDelivered);
+    ASSERT_EQ(report.unverified.size(), 2u);
+    EXPECT_NE(report.unverified[0].find("firma"), std::string::npos) << report.unverified[0];
+    EXPECT_EQ(report.warnings, std::vector<std::string>{reg.rows[letter].file});
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : saved())
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         stem(letter) + ".accettazione.eml", stem(letter) + ".mancata-consegna.eml",
+                         stem(letter) + ".non-verificata.1.eml", stem(letter) + ".non-verificata.2.eml",
+                         stem(letter) + ".preavviso-mancata-consegna.eml"}));
 }
 
 // The letters went at the fixture's clock; 25 hours on, the one with only its acceptance and the one with no

@@ -11,7 +11,7 @@
 namespace tuk {
 namespace {
 
-const MailFields kRossi{"ROSSI MARIO", "000123", DateTime{2026, 3, 5, 14, 25, 1, 0}};
+const MailFields kRossi{"ROSSI MARIO", "000123", "05/03/2026"};
 
 TEST(MailText, PlaceholdersAreFilledOnce) {
     const std::pair<std::string, std::string> cases[] = {

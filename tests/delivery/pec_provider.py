@@ -4,7 +4,8 @@ the receipts a provider sends back to the sender, each signed with `openssl smim
 signing certificate, with the headers X-Ricevuta and X-Riferimento-Message-ID, the receipt's text and its
 daticert.xml (and, for a delivery, the original message), dropped into the sender's Maildir (tmp/, then
 new/) with CR LF line ends. Each --kind is one receipt, in order; --error is the provider's reason of an
-error receipt (errore-esteso). --reference replaces the Message-ID the receipts refer to."""
+error receipt (errore-esteso). --reference replaces the Message-ID the receipts refer to. --unsigned makes
+a forgery without a signature; another --cert and --key, one signed by someone else."""
 
 import argparse
 import base64
@@ -45,6 +46,7 @@ def arguments():
     p.add_argument("--kind", action="append", required=True, choices=sorted(TEXTS))
     p.add_argument("--error", default="")
     p.add_argument("--reference", default="")
+    p.add_argument("--unsigned", action="store_true", help="a forgery: the receipt without a signature")
     return p.parse_args()
 
 
@@ -101,6 +103,8 @@ def signed_body(kind, msg, raw, reference, error, args):
     for part in parts:
         inner += f"--{boundary}\r\n".encode() + part + b"\r\n"
     inner += f"--{boundary}--\r\n".encode()
+    if args.unsigned:
+        return inner
     with tempfile.NamedTemporaryFile() as source:
         source.write(inner)
         source.flush()

@@ -83,11 +83,16 @@ TEST(PrintFile, AMissingOrUnreadableLetterIsNamedAndNothingIsWritten) {
     f.add("gone.pdf", DeliveryState::Paper, 0, 0);
     f.add("broken.pdf", DeliveryState::Error, 0, 0);
     f.run.write("broken.pdf", "%PDF-1.3\nnot much more\n");
+    // A row edited to name a file outside the run folder is never read.
+    f.add("../outside.pdf", DeliveryState::Paper, 0, 0);
     const PrintFile made = makePrintFile(f.reg);
     EXPECT_FALSE(made.ok);
-    ASSERT_EQ(made.problems.size(), 2u);
+    ASSERT_EQ(made.problems.size(), 3u);
     EXPECT_TRUE(made.problems[0].starts_with("gone.pdf: ")) << made.problems[0];
     EXPECT_TRUE(made.problems[1].starts_with("broken.pdf: ")) << made.problems[1];
+    EXPECT_EQ(
+        made.problems[2],
+        "../outside.pdf: nome della lettera non valido: deve essere un file della cartella del registro");
     for (const auto& entry : fs::directory_iterator(f.run.path()))
         EXPECT_EQ(entry.path().filename().string().find("stampare"), std::string::npos) << entry.path();
 }

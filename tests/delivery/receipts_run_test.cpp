@@ -8,6 +8,7 @@
 #include "delivery/mailbox.h"
 #include "delivery/message_id.h"
 #include "delivery/mime_reader.h"
+#include "delivery/receipt_signature.h"
 #include "delivery/receipts_run.h"
 #include "send_fixture.h"
 
@@ -60,12 +61,17 @@ private:
     }
 };
 
-// A receipt of `word` about `reference`, with the provider's error text in daticert.xml; `salt` makes two
-// receipts of one kind differ.
+// A receipt of `word` about `reference`, with the provider's error text in daticert.xml and, for a
+// delivery, the mailbox it was delivered to; `salt` makes two receipts of one kind differ. In this file's
+// mailbox its signature is taken as proven (TrustingVerifier); the certification data must still agree.
 std::string receipt(const std::string& word, const std::string& reference, const std::string& error = "",
-                    const std::string& salt = "") {
-    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<postacert tipo=\"" + word +
-                            "\"><dati><errore-esteso>" + error + "</errore-esteso></dati></postacert>\r\n";
+                    const std::string& salt = "", const std::string& delivery = "",
+                    const std::string& sender = "crediti@brix.test") {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<postacert tipo=\"" + word +
+        "\"><intestazione><mittente>" + sender + "</mittente></intestazione><dati><msgid>" +
+        replaceAll(replaceAll(reference, "<", "&lt;"), ">", "&gt;") + "</msgid><consegna>" + delivery +
+        "</consegna><errore-esteso>" + error + "</errore-esteso></dati></postacert>\r\n";
     return "X-Ricevuta: " + word + "\r\nX-Riferimento-Message-ID: " + reference + "\r\nSubject: " + word +
            ": Diffida" + salt +
            "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
@@ -76,8 +82,22 @@ std::string receipt(const std::string& word, const std::string& reference, const
            base64(xml) + "\r\n--b--\r\n";
 }
 
+// Takes every receipt's daticert.xml as signed by a trusted provider, except in a message marked
+// "X-Test-Forged": the signature checks themselves are tested against real signatures (imap_receipts_test).
+class TrustingVerifier final : public ReceiptVerifier {
+public:
+    bool verify(std::string_view raw, Daticert& out, std::string& why) const override {
+        if (readEntity(raw).has("x-test-forged")) {
+            why = "firma non valida";
+            return false;
+        }
+        return readDaticert(raw, out, why);
+    }
+};
+
 struct ReceiptsRunTest : ::testing::Test, test::SendFixture {
     FakeMailbox mailbox;
+    TrustingVerifier verifier;
     DateTime sentAt{2026, 3, 5, 14, 25, 1, 0};
 
     // A PEC letter sent at `sentAt` in `state`, with its Message-ID.
@@ -88,7 +108,7 @@ struct ReceiptsRunTest : ::testing::Test, test::SendFixture {
         setState(row, state, sentAt, "250 2.0.0 Ok");
         return i;
     }
-    ReceiptsReport read() { return readReceipts(ctx, {reg.file}, mailbox); }
+    ReceiptsReport read() { return readReceipts(ctx, {reg.file, 24, &verifier}, mailbox); }
     // The receipt files beside the letters, by name.
     std::set<std::string> savedFiles() const {
         std::set<std::string> names;
@@ -148,10 +168,11 @@ TEST_F(ReceiptsRunTest, ReceiptsMoveEachLetterOnAndNeverBack) {
          DeliveryState::NotDelivered,
          "errore-consegna: 5.1.1 - Casella inesistente",
          {"mancata-consegna"}},
+        // The 12-hour warning is kept and named; the provider still tries to deliver.
         {DeliveryState::Accepted,
          {{"preavviso-errore-consegna", ""}},
-         DeliveryState::NotDelivered,
-         "preavviso-errore-consegna: preavviso-errore-consegna: Diffida",
+         DeliveryState::Accepted,
+         "",
          {"preavviso-mancata-consegna"}},
         {DeliveryState::Accepted,
          {{"rilevazione-virus", "virus trovato"}},
@@ -172,7 +193,7 @@ TEST_F(ReceiptsRunTest, ReceiptsMoveEachLetterOnAndNeverBack) {
     for (const auto& r : rows) {
         const size_t i = sentLetter(r.start);
         for (const auto& [kind, error] : r.receipts)
-            mailbox.add(receipt(kind, reg.rows[i].messageId, error));
+            mailbox.add(receipt(kind, reg.rows[i].messageId, error, "", reg.rows[i].address));
     }
     const size_t mail = sentLetter(DeliveryState::Sent, Channel::Email);
     mailbox.add(receipt("accettazione", reg.rows[mail].messageId));
@@ -194,7 +215,8 @@ TEST_F(ReceiptsRunTest, ReceiptsMoveEachLetterOnAndNeverBack) {
     EXPECT_EQ(after.rows[mail], reg.rows[mail]);
     EXPECT_EQ(savedFiles(), expectedFiles);
     EXPECT_EQ(report.saved, expectedFiles.size());
-    EXPECT_EQ(report.changed, 9u);
+    EXPECT_EQ(report.changed, 8u);
+    EXPECT_EQ(report.warnings, std::vector<std::string>{reg.rows[6].file});
     EXPECT_EQ(report.states.at(DeliveryState::Delivered), 4u);
     // Only the letters awaiting receipts were asked about: not the e-mail one, nor those done with.
     EXPECT_EQ(mailbox.asked.size(), 10u);
@@ -226,7 +248,8 @@ TEST_F(ReceiptsRunTest, OnlyReceiptsOfTheLettersOwnMessageCountAndTheRestIsNotRe
     const uint32_t bare = mailbox.add(receipt("accettazione", idA));
     const uint32_t longer = mailbox.add(receipt("accettazione", "<x" + idB + ">"));
     const std::string upperDomain = idC.substr(0, idC.find('@')) + "@BRIX.TEST";
-    const uint32_t spaced = mailbox.add(receipt("avvenuta-consegna", "  <" + upperDomain + ">  "));
+    const uint32_t spaced =
+        mailbox.add(receipt("avvenuta-consegna", "  <" + upperDomain + ">  ", "", "", reg.rows[c].address));
     const uint32_t other = mailbox.add(receipt("avvenuta-consegna", "<20260101000000.000.1.2@altro.it>"));
     writeRegister();
 
@@ -241,6 +264,64 @@ TEST_F(ReceiptsRunTest, OnlyReceiptsOfTheLettersOwnMessageCountAndTheRestIsNotRe
     EXPECT_EQ(mailbox.fetched, (std::set<uint32_t>{bare, longer, spaced}));
     EXPECT_EQ(mailbox.fetched.count(other), 0u);
     EXPECT_EQ(report.receipts, 2u);
+}
+
+// A receipt that proves nothing moves no state: a forged signature, certification data about another
+// message, another sender or a delivery to another address, or no trusted providers at all. Each is saved
+// whole apart, once, and named; a genuine error receipt then still counts.
+TEST_F(ReceiptsRunTest, AReceiptThatProvesNothingMovesNoState) {
+    const size_t i = sentLetter(DeliveryState::Sent);
+    const RegisterRow& row = reg.rows[i];
+    const std::string id = row.messageId;
+    const std::string otherId = "<20260101000000.000.1.2@brix.test>";
+    const struct {
+        const char* what;
+        std::string raw;
+        std::string why; // its start
+    } forged[] = {
+        {"unsigned", "X-Test-Forged: 1\r\n" + receipt("avvenuta-consegna", id, "", "", row.address),
+         "firma non valida"},
+        // The header names our message, the signed data another one.
+        {"another message",
+         replaceAll(receipt("avvenuta-consegna", otherId, "", "", row.address),
+                    "X-Riferimento-Message-ID: " + otherId, "X-Riferimento-Message-ID: " + id),
+         "la firma certifica un altro messaggio"},
+        {"another sender",
+         receipt("avvenuta-consegna", id, "", " (mitt)", row.address, "debitore@pec.example.it"),
+         "la firma certifica un altro mittente"},
+        {"another mailbox", receipt("avvenuta-consegna", id, "", " (dest)", "debitore@pec.example.it"),
+         "la firma certifica la consegna a un altro indirizzo"},
+    };
+    for (const auto& f : forged)
+        mailbox.add(f.raw);
+    writeRegister();
+
+    const ReceiptsReport report = read();
+    EXPECT_EQ(readBack().rows[i], row);
+    ASSERT_EQ(report.unverified.size(), std::size(forged));
+    for (size_t k = 0; k < std::size(forged); ++k) {
+        const std::string name = stem(i) + ".non-verificata." + std::to_string(k + 1) + ".eml";
+        EXPECT_TRUE(report.unverified[k].starts_with(name + " [" + forged[k].why)) << report.unverified[k];
+        EXPECT_EQ(run.read(name), mailbox.messages[k]) << forged[k].what;
+    }
+    EXPECT_NE(report.statusText.find("4 non verificate"), std::string::npos) << report.statusText;
+    EXPECT_NE(log().find("    pdfRICEVUTE ricevuta non verificata [" + row.file + "]"), std::string::npos);
+
+    // Read again: nothing saved twice. A genuine error receipt moves the letter.
+    mailbox.add(receipt("errore-consegna", id, "5.1.1 - Casella inesistente"));
+    const ReceiptsReport again = read();
+    EXPECT_TRUE(again.unverified.empty());
+    EXPECT_EQ(readBack().rows[i].state, DeliveryState::NotDelivered);
+    EXPECT_EQ(savedFiles().size(), std::size(forged) + 1);
+
+    // Without trusted providers no receipt counts.
+    const size_t j = sentLetter(DeliveryState::Sent);
+    mailbox.add(receipt("accettazione", reg.rows[j].messageId));
+    writeRegister();
+    const ReceiptsReport none = readReceipts(ctx, {reg.file, 24, nullptr}, mailbox);
+    EXPECT_EQ(readBack().rows[j].state, DeliveryState::Sent);
+    ASSERT_FALSE(none.unverified.empty());
+    EXPECT_NE(none.unverified.back().find("certificatiPEC"), std::string::npos) << none.unverified.back();
 }
 
 // A second reading saves nothing twice and leaves the register as it was; a receipt of a kind already saved
@@ -316,7 +397,8 @@ TEST_F(ReceiptsRunTest, WithoutADeliveryReceiptIn24HoursAPecLetterIsNotDelivered
     EXPECT_EQ(after.rows[mail], reg.rows[mail]);
     EXPECT_EQ(after.rows[delivered], reg.rows[delivered]);
 
-    mailbox.add(receipt("avvenuta-consegna", reg.rows[accepted].messageId));
+    mailbox.add(
+        receipt("avvenuta-consegna", reg.rows[accepted].messageId, "", "", reg.rows[accepted].address));
     read();
     EXPECT_EQ(readBack().rows[accepted].state, DeliveryState::Delivered);
 }

@@ -57,6 +57,7 @@ Register hostileRegister(const std::string& file) {
         row.messageId = i ? "<20260305142501.000.ab.cd@example.it>" : "";
         if (i) setState(row, states[i], kNow, i % 3 ? "250 2.0.0 Ok; queued as \"X\"\r\nsecond line" : "");
         row.state = states[i];
+        row.date = i % 4 == 2 ? "01.12.23" : "";
         reg.rows.push_back(row);
     }
     return reg;
@@ -75,16 +76,16 @@ TEST(DeliveryRegister, ReadingBackGivesTheSameRows) {
     // Windows-1252 with CR LF, quoted where needed, as a spreadsheet reads it.
     const std::string text = dir.read("DI_2026-03-05_142501_000000_invii.csv");
     EXPECT_EQ(text.substr(0, text.find("\r\n") + 2),
-              "file;codice;nome;canale;indirizzo;message-id;stato;ora;dettaglio\r\n");
+              "file;codice;nome;canale;indirizzo;message-id;stato;ora;dettaglio;data\r\n");
     EXPECT_NE(text.find(W(";NICOLÒ CANTÙ;PEC;")), std::string::npos) << text;
     EXPECT_NE(text.find(";\"\"\"LA BOTTEGA\"\" SRL\";EMAIL;c1@pec.example.it;"), std::string::npos) << text;
     EXPECT_NE(
         text.find(W("\"DI_2026-03-05_142501_0_CANTÙ;1.pdf\";000120;\"ROSSI; BIANCHI\";PEC;c0@pec.example.it;;"
-                    "da inviare;;\r\n")),
+                    "da inviare;;;\r\n")),
         std::string::npos)
         << text;
     EXPECT_NE(
-        text.find(";in invio;05/03/2026 14:25:01;\"250 2.0.0 Ok; queued as \"\"X\"\"\r\nsecond line\"\r\n"),
+        text.find(";in invio;05/03/2026 14:25:01;\"250 2.0.0 Ok; queued as \"\"X\"\"\r\nsecond line\";\r\n"),
         std::string::npos)
         << text;
     EXPECT_EQ(text.find("\xC3"), std::string::npos) << "UTF-8 in the register";
@@ -125,11 +126,11 @@ TEST(DeliveryRegister, AMalformedRegisterIsReported) {
         {"",
          0,
          {"1: intestazione non valida (attesa: "
-          "file;codice;nome;canale;indirizzo;message-id;stato;ora;dettaglio)"}},
+          "file;codice;nome;canale;indirizzo;message-id;stato;ora;dettaglio;data)"}},
         {"file;codice\r\n" + good,
          1,
          {"1: intestazione non valida (attesa: "
-          "file;codice;nome;canale;indirizzo;message-id;stato;ora;dettaglio)"}},
+          "file;codice;nome;canale;indirizzo;message-id;stato;ora;dettaglio;data)"}},
         {header + good + "b.pdf;2;BIANCHI;PEC;b@pec.it;;spedito;;\r\n" + good,
          2,
          {"3: stato non valido \"spedito\""}},
@@ -154,6 +155,13 @@ TEST(DeliveryRegister, AMalformedRegisterIsReported) {
             expected.push_back(file + ", riga " + p);
         EXPECT_EQ(r.problems, expected) << c.text;
     }
+
+    // A register of an earlier version, without the letters' dates, is read whole.
+    const RegisterRead old = readRegister(dir.write("old_invii.csv", header + good));
+    EXPECT_EQ(old.status, RegisterStatus::Read);
+    ASSERT_EQ(old.reg.rows.size(), 1u);
+    EXPECT_EQ(old.reg.rows[0].address, "r@pec.it");
+    EXPECT_EQ(old.reg.rows[0].date, "");
 
     EXPECT_EQ(readRegister(dir.folder() + "missing_invii.csv").status, RegisterStatus::Missing);
     fs::create_directories(dir.path() / "folder_invii.csv");
@@ -256,7 +264,8 @@ TEST(DeliveryRegister, ThePlanGivesEachLetterItsChannelFromTheBook) {
     run.folder = folder;
     run.csvFile = folder + "NE_2026-03-05_142501_000000.csv";
     run.letters = {
-        {1, "000123", "ROSSI MARIO", folder + "NE_2026-03-05_142501_ROSSI-MARI_000123.pdf", 2, 0},
+        {1, "000123", "ROSSI MARIO", folder + "NE_2026-03-05_142501_ROSSI-MARI_000123.pdf", 2, 0,
+         "05/03/2026"},
         {2, "000456", W("NICOLÒ; & C."), folder + "NE_2026-03-05_142501_NICOL-_-C-_000456.pdf", 1, 0},
         {4, "000789", "VERDI", folder + "NE_2026-03-05_142501_VERDI-----_000789.pdf", 1, 0},
     };
@@ -269,7 +278,7 @@ TEST(DeliveryRegister, ThePlanGivesEachLetterItsChannelFromTheBook) {
     EXPECT_EQ(reg.file, folder + "NE_2026-03-05_142501_000000_invii.csv");
     const std::vector<RegisterRow> expected = {
         {"NE_2026-03-05_142501_ROSSI-MARI_000123.pdf", "000123", "ROSSI MARIO", Channel::Pec, "rossi@pec.it",
-         "", DeliveryState::ToSend, "", ""},
+         "", DeliveryState::ToSend, "", "", "05/03/2026"},
         {"NE_2026-03-05_142501_NICOL-_-C-_000456.pdf", "000456", W("NICOLÒ; & C."), Channel::Email,
          "nicolo@example.it", "", DeliveryState::ToSend, "", ""},
         {"NE_2026-03-05_142501_VERDI-----_000789.pdf", "000789", "VERDI", Channel::Paper, "", "",

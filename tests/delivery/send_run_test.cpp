@@ -2,7 +2,10 @@
 // message, retries, the per-minute limit, stops and what is left for the operator.
 #include "common/cp1252.h"
 #include "common/fs_name.h"
+#include "common/platform.h"
+#include "config/file_helpers.h"
 #include "delivery/mailer.h"
+#include "delivery/message_id.h"
 #include "send_fixture.h"
 
 #include <deque>
@@ -63,7 +66,8 @@ struct SendRunTest : ::testing::Test, test::SendFixture {
 TEST_F(SendRunTest, EachLetterIsOnDiskInInvioWhileItsMessageGoes) {
     addLetter(Channel::Pec, "rossi@pec.example.it");
     addLetter(Channel::Paper, "");
-    addLetter(Channel::Email, "bianchi@example.it", W("NICOLÒ CANTÙ"));
+    const size_t dated = addLetter(Channel::Email, "bianchi@example.it", W("NICOLÒ CANTÙ"));
+    reg.rows[dated].date = "01.12.23";
     const size_t done = addLetter(Channel::Pec, "verdi@pec.example.it");
     setState(reg.rows[done], DeliveryState::Accepted, clock.now(), "accettazione");
     writeRegister();
@@ -96,7 +100,8 @@ TEST_F(SendRunTest, EachLetterIsOnDiskInInvioWhileItsMessageGoes) {
         EXPECT_EQ(m.letterFile, letterFile(i));
         EXPECT_EQ(m.subject, "Diffida di pagamento - cliente " + before.rows[i].code);
         EXPECT_TRUE(m.body.starts_with("Spett.le " + before.rows[i].name + ",\r\n")) << m.body;
-        EXPECT_NE(m.body.find("del 02/03/2026"), std::string::npos) << m.body;
+        // $$DATA$$: the letter's own date when the register keeps it, else the request's.
+        EXPECT_NE(m.body.find(i == 0 ? "del 02/03/2026" : "del 01.12.23"), std::string::npos) << m.body;
     }
     EXPECT_EQ(after.rows[1], before.rows[1]);
     EXPECT_EQ(after.rows[3], before.rows[3]);
@@ -116,7 +121,8 @@ TEST_F(SendRunTest, EachAnswerHasItsStateAndTheRunGoesOnOrStops) {
     const MailResult sent{MailStatus::Sent, "250 ok"}, refused{MailStatus::Refused, "550 5.1.1 sconosciuto"},
         deferred{MailStatus::Deferred, "421 4.7.0 riprovare"}, lost{MailStatus::ConnectionLost, "Timeout"},
         uncertain{MailStatus::Uncertain, "Connection died"}, login{MailStatus::LoginRefused, "535 5.7.8 no"},
-        unusable{MailStatus::Unusable, "SSL certificate problem"};
+        unusable{MailStatus::Unusable, "SSL certificate problem"},
+        busy{MailStatus::ServerBusy, "421 4.3.2 non disponibile"};
     struct Case {
         const char* what;
         std::deque<MailResult> answers; // of the first letter
@@ -155,6 +161,20 @@ TEST_F(SendRunTest, EachAnswerHasItsStateAndTheRunGoesOnOrStops) {
          {0, 2},
          SendOutcome::Done,
          true},
+        {"the whole server busy, then sent",
+         {busy, busy, sent},
+         DeliveryState::Sent,
+         "250 ok",
+         {0, 2, 6},
+         SendOutcome::Done,
+         true},
+        {"the whole server busy every time",
+         {busy, busy, busy, busy, busy},
+         DeliveryState::ToSend,
+         "",
+         {0, 2, 6, 14, 30},
+         SendOutcome::ServerFailed,
+         false},
         {"connection lost every time",
          {lost, lost, lost, lost, lost},
          DeliveryState::ToSend,
@@ -202,6 +222,52 @@ TEST_F(SendRunTest, EachAnswerHasItsStateAndTheRunGoesOnOrStops) {
             EXPECT_TRUE(f.op.status[kPanelActivity].starts_with("invio interrotto - 0 inviati")) << c.what;
         }
     }
+}
+
+// A second sender on the same register, while the first is sending, is refused at once and sends nothing;
+// its message names the holder. Once the first is done the register is free again.
+TEST_F(SendRunTest, ASecondSenderIsRefusedWhileTheFirstSends) {
+    addLetter(Channel::Pec, "rossi@pec.example.it");
+    addLetter(Channel::Pec, "bianchi@pec.example.it");
+    writeRegister();
+    test::FakeTimer otherTimer;
+    ScriptedMailer other(otherTimer);
+    std::vector<SendReport> second;
+    mailer.during = [&](const MailMessage&) {
+        if (second.empty()) second.push_back(sendLetters(ctx, request(), other, otherTimer));
+    };
+    EXPECT_EQ(send().sent, 2u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].outcome, SendOutcome::Busy);
+    EXPECT_TRUE(other.calls.empty());
+    EXPECT_NE(second[0].problem.find("processo " + std::to_string(platform::processId())), std::string::npos)
+        << second[0].problem;
+
+    mailer.during = nullptr;
+    EXPECT_EQ(sendLetters(ctx, request(), other, otherTimer).outcome, SendOutcome::Done);
+}
+
+// The per-minute limit counts the messages the register shows sent in the last minute, by an earlier run
+// or another process.
+TEST_F(SendRunTest, ThePerMinuteLimitHoldsAcrossRuns) {
+    ctx.options.at("limiteMINUTO").number = 2;
+    const size_t earlier = addLetter(Channel::Pec, "prima@pec.example.it");
+    reg.rows[earlier].messageId =
+        makeMessageId("crediti@brix.test", DateTime{2026, 3, 5, 14, 24, 31, 0}, "x");
+    setState(reg.rows[earlier], DeliveryState::Sent, DateTime{2026, 3, 5, 14, 24, 31, 0});
+    const size_t older = addLetter(Channel::Pec, "vecchia@pec.example.it");
+    reg.rows[older].messageId = makeMessageId("crediti@brix.test", DateTime{2026, 3, 5, 14, 20, 0, 0}, "y");
+    setState(reg.rows[older], DeliveryState::Sent, DateTime{2026, 3, 5, 14, 20, 0, 0});
+    for (int i = 0; i < 3; ++i)
+        addLetter(Channel::Pec, "c" + std::to_string(i) + "@pec.example.it");
+    writeRegister();
+    const double start = timer.now;
+    EXPECT_EQ(send().sent, 3u);
+    std::vector<double> at;
+    for (const Call& call : mailer.calls)
+        at.push_back(call.at - start);
+    // One went 30 s before the run: one more now, the next when that one is a minute old.
+    EXPECT_EQ(at, (std::vector<double>{0, 30, 60}));
 }
 
 // No more than limiteMINUTO messages in any minute; below 1 there is no limit.
@@ -256,23 +322,72 @@ TEST_F(SendRunTest, ALetterFoundInInvioIsReportedAndNotResent) {
     EXPECT_TRUE(logged);
 }
 
-// A letter without its file or with an address of a bad form is marked "errore" without a message.
+// A letter without its file, whose register row names a file outside the run folder, or with an address
+// that is no plain addr-spec is marked "errore" with the reason, without a message; nothing else is mailed.
 TEST_F(SendRunTest, ALetterThatCannotGoIsAnErrorWithoutAMessage) {
-    const size_t gone = addLetter(Channel::Pec, "rossi@pec.example.it");
-    const size_t bad = addLetter(Channel::Email, "bianchi@example");
+    const std::string secret = user.write("pwfile", "segreto");
+    const struct {
+        const char* what;
+        std::string address;
+        std::function<void(RegisterRow&)> spoil;
+        std::string detail;
+    } cases[] = {
+        {"no letter", "rossi@pec.example.it",
+         [&](RegisterRow& r) { std::filesystem::remove(fsPath(run.folder() + r.file)); },
+         "lettera non trovata"},
+        {"a file above the folder", "a@pec.example.it",
+         [&](RegisterRow& r) { r.file = "../" + soloFILE(secret); },
+         "nome della lettera non valido: deve essere un file della cartella del registro"},
+        {"a full name", "b@pec.example.it", [&](RegisterRow& r) { r.file = secret; },
+         "nome della lettera non valido: deve essere un file della cartella del registro"},
+        {"a link out of the folder", "c@pec.example.it",
+         [&](RegisterRow& r) {
+             std::filesystem::remove(fsPath(run.folder() + r.file));
+             std::filesystem::create_symlink(fsPath(secret), fsPath(run.folder() + r.file));
+         },
+         W("la lettera non è un file ordinario")},
+        {"an address without a dot", "bianchi@example", nullptr, "indirizzo non valido: dominio senza punto"},
+        {"two addresses", "a@example.it,b@example.it", nullptr,
+         "indirizzo non valido: carattere non ammesso \"@\""},
+        {"an address in angle brackets", "<a@example.it>", nullptr,
+         "indirizzo non valido: carattere non ammesso \"<\""},
+        {"a routed address", "a%b.it@example.it", nullptr,
+         "indirizzo non valido: carattere non ammesso \"%\""},
+    };
+    for (const auto& c : cases) {
+        const size_t row = addLetter(Channel::Pec, c.address);
+        if (c.spoil) c.spoil(reg.rows[row]);
+    }
     addLetter(Channel::Email, "verdi@example.it");
     writeRegister();
-    std::filesystem::remove(fsPath(letterFile(gone)));
 
     const SendReport report = send();
     const Register after = readBack();
-    EXPECT_EQ(mailer.calls.size(), 1u);
-    EXPECT_EQ(after.rows[gone].state, DeliveryState::Error);
-    EXPECT_EQ(after.rows[gone].detail, "lettera non trovata");
-    EXPECT_EQ(after.rows[bad].state, DeliveryState::Error);
-    EXPECT_EQ(after.rows[bad].detail, "indirizzo non valido");
-    EXPECT_EQ(after.rows[2].state, DeliveryState::Sent);
-    EXPECT_EQ(report.failed, 2u);
+    ASSERT_EQ(mailer.calls.size(), 1u);
+    EXPECT_EQ(mailer.calls[0].message.to, "verdi@example.it");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(after.rows[i].state, DeliveryState::Error) << cases[i].what;
+        EXPECT_EQ(after.rows[i].detail, cases[i].detail) << cases[i].what;
+    }
+    EXPECT_EQ(after.rows.back().state, DeliveryState::Sent);
+    EXPECT_EQ(report.failed, std::size(cases));
+    EXPECT_TRUE(op.messages.empty());
+}
+
+// An address of a domain beyond ASCII goes on the wire in its IDNA form; one whose local part is beyond
+// ASCII cannot go without SMTPUTF8 and is "errore", never sent with lost characters.
+TEST_F(SendRunTest, InternationalAddressesGoInTheirAsciiFormOrNotAtAll) {
+    const size_t idn = addLetter(Channel::Pec, W("rossi@città.it"));
+    const size_t local = addLetter(Channel::Pec, W("nicolò@pec.it"));
+    writeRegister();
+    send();
+    ASSERT_EQ(mailer.calls.size(), 1u);
+    EXPECT_EQ(mailer.calls[0].message.to, "rossi@xn--citt-3na.it");
+    const Register after = readBack();
+    EXPECT_EQ(after.rows[idn].state, DeliveryState::Sent);
+    EXPECT_EQ(after.rows[idn].address, W("rossi@città.it"));
+    EXPECT_EQ(after.rows[local].state, DeliveryState::Error);
+    EXPECT_TRUE(after.rows[local].detail.starts_with("indirizzo non valido: lettere accentate"));
 }
 
 // The operator's stop ends the run before the next letter, and during a pause without sending the letter.

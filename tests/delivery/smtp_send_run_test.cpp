@@ -113,7 +113,7 @@ TEST_F(SmtpSendRun, EachLetterGoesOnceAndTheRegisterSaysHowItWent) {
         EXPECT_EQ(m.attachment, letterBytes(i)) << row.file;
     }
     const std::string events = server.events();
-    EXPECT_NE(events.find("rcpt occupato@example.it 421\n"), std::string::npos) << events;
+    EXPECT_NE(events.find("rcpt occupato@example.it 450\n"), std::string::npos) << events;
 
     std::string log;
     for (const std::string& line : op.activity)
@@ -121,7 +121,7 @@ TEST_F(SmtpSendRun, EachLetterGoesOnceAndTheRegisterSaysHowItWent) {
     EXPECT_NE(log.find("    pdfINVIO inviato [" + after.rows[mail].file + "][EMAIL][bianchi@example.it]"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("    pdfINVIO nuovo tentativo tra 2 s [" + after.rows[putOff].file + "][421 4.7.0"),
+    EXPECT_NE(log.find("    pdfINVIO nuovo tentativo tra 2 s [" + after.rows[putOff].file + "][450 4.2.1"),
               std::string::npos)
         << log;
     expectNoPasswordWritten();
@@ -179,9 +179,12 @@ TEST_F(SmtpSendRun, ARefusedLoginOrAnUntrustedServerStopsWithNothingSent) {
         const char* password;
         SendOutcome outcome;
         const char* told;
+        bool busy = false;
     } cases[] = {
         {"a wrong password", false, "sbagliata", SendOutcome::LoginRefused, "535 5.7.8"},
         {"a certificate of another CA", true, kPassword, SendOutcome::ServerFailed, "certificate"},
+        // Not about one recipient: every letter would meet it, so none is marked "errore".
+        {"the whole server busy", false, kPassword, SendOutcome::ServerFailed, "421 4.3.2", true},
     };
     for (const auto& c : cases) {
         test::SendFixture f;
@@ -194,6 +197,7 @@ TEST_F(SmtpSendRun, ARefusedLoginOrAnUntrustedServerStopsWithNothingSent) {
             o.cert = certs.otherCert;
             o.key = certs.otherKey;
         }
+        o.busy = c.busy;
         MailServer server(o);
         ASSERT_RUNNING(server);
         const auto mailer = makeSmtpMailer(smtp(server, c.password));
@@ -210,6 +214,35 @@ TEST_F(SmtpSendRun, ARefusedLoginOrAnUntrustedServerStopsWithNothingSent) {
         EXPECT_NE(f.op.messages[0].text.find(f.reg.rows[0].file), std::string::npos) << c.what;
         std::filesystem::remove_all(o.folder);
     }
+}
+
+// The server answers the first message's data only after the client stopped waiting: that letter is
+// uncertain, and the next one goes over a new connection and reads its own answer, never the late one.
+TEST_F(SmtpSendRun, ALateAnswerIsNeverReadAsTheNextLettersOwn) {
+    const size_t slow = addLetter(Channel::Pec, "primo@pec.example.it");
+    const size_t next = addLetter(Channel::Pec, "secondo@pec.example.it");
+    writeRegister();
+    MailServerOptions o = serverOptions();
+    o.slowDataSeconds = 4;
+    MailServer server(o);
+    ASSERT_RUNNING(server);
+    SmtpSettings s = smtp(server);
+    s.responseSeconds = 1;
+    const auto mailer = makeSmtpMailer(s);
+
+    const SendReport report = sendLetters(ctx, request(), *mailer, timer);
+
+    const Register after = readBack();
+    EXPECT_EQ(after.rows[slow].state, DeliveryState::Sending);
+    EXPECT_EQ(report.uncertain, std::vector<std::string>{after.rows[slow].file});
+    ASSERT_EQ(after.rows[next].state, DeliveryState::Sent) << after.rows[next].detail;
+    // The queue number the client read is the one the server gave the second message.
+    const std::string events = server.events();
+    const size_t queued = after.rows[next].detail.find("queued as T");
+    ASSERT_NE(queued, std::string::npos) << after.rows[next].detail;
+    const int n = std::stoi(after.rows[next].detail.substr(queued + 11));
+    EXPECT_NE(events.find("data " + std::to_string(n) + " secondo@pec.example.it"), std::string::npos)
+        << events << after.rows[next].detail;
 }
 
 } // namespace

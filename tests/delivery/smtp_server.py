@@ -2,8 +2,9 @@
 """A mail submission server for the delivery tests, on loopback: aiosmtpd with implicit TLS or STARTTLS,
 or no TLS at all,
 login (LOGIN and PLAIN) with one user whose password comes from the environment (TEST_SMTP_PASSWORD), a
-size limit, and per recipient a refusal (550), a temporary refusal given once (421), or a connection that
-drops after the message's data. Every accepted message is saved in the folder as <n>.eml, with <n>.txt (its
+size limit, and per recipient a refusal (550), a temporary refusal given once (450), or a connection that
+drops after the message's data; or the whole server busy (421 to every MAIL FROM), or the first message's
+data answered late. Every accepted message is saved in the folder as <n>.eml, with <n>.txt (its
 envelope and headers, one "name: value" a line), <n>.body (the text part) and <n>.pdf (the attachment's
 decoded bytes). events.log records each login, recipient and message. Prints "PORT <n>" once listening on
 a free port; stops on SIGTERM."""
@@ -29,7 +30,9 @@ def arguments():
     p.add_argument("--folder", required=True)
     p.add_argument("--size-limit", type=int, default=1 << 20)
     p.add_argument("--refuse", default="", help="recipient refused with 550")
-    p.add_argument("--defer-once", default="", help="recipient refused with 421 the first time")
+    p.add_argument("--defer-once", default="", help="recipient refused with 450 the first time")
+    p.add_argument("--busy", action="store_true", help="every MAIL FROM refused with 421")
+    p.add_argument("--slow-data", type=float, default=0, help="the first message's data answered this late")
     p.add_argument("--drop-after-data", default="", help="recipient whose message gets no answer")
     p.add_argument("--only-auth", default="", help="offer only this mechanism")
     return p.parse_args()
@@ -48,6 +51,7 @@ class Handler:
         self.args = args
         self.password = os.environ.get("TEST_SMTP_PASSWORD", "").encode()
         self.deferred = False
+        self.slowed = False
         self.count = 0
 
     def event(self, text):
@@ -60,14 +64,22 @@ class Handler:
         self.event(f"auth {mechanism} {'ok' if ok else 'refused'}")
         return AuthResult(success=ok, handled=False)
 
+    async def handle_MAIL(self, server, session, envelope, address, options):
+        if self.args.busy:
+            self.event(f"mail {address} 421")
+            return "421 4.3.2 Servizio temporaneamente non disponibile"
+        envelope.mail_from = address
+        envelope.mail_options.extend(options)
+        return "250 OK"
+
     async def handle_RCPT(self, server, session, envelope, address, options):
         if address == self.args.refuse:
             self.event(f"rcpt {address} 550")
             return "550 5.1.1 <" + address + ">: casella inesistente"
         if address == self.args.defer_once and not self.deferred:
             self.deferred = True
-            self.event(f"rcpt {address} 421")
-            return "421 4.7.0 Troppe connessioni, riprovare piu' tardi"
+            self.event(f"rcpt {address} 450")
+            return "450 4.2.1 Casella occupata, riprovare piu' tardi"
         self.event(f"rcpt {address} 250")
         envelope.rcpt_tos.append(address)
         return "250 OK"
@@ -77,6 +89,10 @@ class Handler:
             self.event(f"drop {envelope.rcpt_tos[0]}")
             server.transport.abort()
             return None
+        if self.args.slow_data and not self.slowed:
+            self.slowed = True
+            self.event(f"slow {envelope.rcpt_tos[0]}")
+            await asyncio.sleep(self.args.slow_data)
         self.count += 1
         n = self.count
         base = os.path.join(self.args.folder, str(n))

@@ -193,6 +193,9 @@ MailServer::MailServer(MailServerOptions options) : options_(std::move(options))
                                       {"--drop-after-data", options_.dropAfterData},
                                       {"--only-auth", options_.onlyAuth}})
         if (!value.empty()) args.insert(args.end(), {flag, value});
+    if (options_.busy) args.push_back("--busy");
+    if (options_.slowDataSeconds > 0)
+        args.insert(args.end(), {"--slow-data", std::to_string(options_.slowDataSeconds)});
     pid_ =
         spawn(args, pipeFds[1], err < 0 ? STDERR_FILENO : err, {"TEST_SMTP_PASSWORD=" + options_.password});
     ::close(pipeFds[1]);

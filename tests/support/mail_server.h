@@ -31,7 +31,9 @@ struct MailServerOptions {
     std::filesystem::path folder;    // where the accepted messages go
     long sizeLimit = 1 << 20;        // bytes of a message
     std::string refuse;              // a recipient refused with 550
-    std::string deferOnce;           // a recipient refused with 421 the first time
+    std::string deferOnce;           // a recipient refused with 450 the first time
+    bool busy = false;               // every MAIL FROM refused with 421: the whole server is busy
+    int slowDataSeconds = 0;         // the first message's data answered only after this long
     std::string dropAfterData;       // a recipient whose message the server drops without an answer
     std::string onlyAuth;            // "LOGIN" or "PLAIN": the one mechanism offered
 };

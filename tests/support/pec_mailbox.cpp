@@ -140,12 +140,15 @@ std::string PecMailbox::url() const {
 }
 
 bool PecMailbox::receive(const fs::path& acceptedMessage, const std::vector<std::string>& kinds,
-                         const std::string& error, const std::string& reference) {
+                         const std::string& error, const std::string& reference, Signer signer) {
     const TestCertificates& certs = testCertificates();
-    std::vector<std::string> args = {
-        kPython,     TUK_PEC_PROVIDER_SCRIPT, "--message", acceptedMessage.string(),
-        "--maildir", maildir_.string(),       "--cert",    certs.cert.string(),
-        "--key",     certs.key.string()};
+    const bool stranger = signer == Signer::Stranger;
+    std::vector<std::string> args = {kPython,     TUK_PEC_PROVIDER_SCRIPT,
+                                     "--message", acceptedMessage.string(),
+                                     "--maildir", maildir_.string(),
+                                     "--cert",    (stranger ? certs.otherCert : certs.cert).string(),
+                                     "--key",     (stranger ? certs.otherKey : certs.key).string()};
+    if (signer == Signer::Nobody) args.push_back("--unsigned");
     for (const std::string& kind : kinds)
         args.insert(args.end(), {"--kind", kind});
     if (!error.empty()) args.insert(args.end(), {"--error", error});

@@ -37,8 +37,11 @@ public:
     // The receipts of `kinds` (X-Ricevuta words, in order) for a message the test submission server
     // accepted (its .eml), signed and dropped into the Maildir; `error` is an error receipt's reason,
     // `reference` another Message-ID they refer to. False with the reason in error().
+    // `signer` makes forgeries: no signature, or a signature of the second test CA's certificate.
+    enum class Signer { Provider, Nobody, Stranger };
     bool receive(const std::filesystem::path& acceptedMessage, const std::vector<std::string>& kinds,
-                 const std::string& error = "", const std::string& reference = "");
+                 const std::string& error = "", const std::string& reference = "",
+                 Signer signer = Signer::Provider);
     // Drops a message of any content into the Maildir.
     void deliver(const std::string& raw) const;
     // Every message of the Maildir, in the order of its file names.
