@@ -357,7 +357,11 @@ void MainWindow::compose(SpoolKind kind, bool autoDIR) {
         *ctx_, kind, autoDIR, [this](const std::string& start) { return selOutFOLDER(*ctx_, *this, start); });
     RunResult result;
     offThread([&] { result = tuk::compose(*ctx_, model_, {kind, folder}); });
-    onGui([&] { afterRunForDelivery(kindRow(kind), result); });
+    onGui([&] {
+        for (const Problem& p : result.problems)
+            message(p.text, p.title, p.icon, Buttons::Ok);
+        afterRunForDelivery(kindRow(kind), result);
+    });
     if (result.outcome == RunOutcome::Ended) endApplication();
     if (result.openFolder) openFolder(result.folder);
 }

@@ -121,7 +121,11 @@ int composeSpool(Context& ctx, const batch::Arguments& args, RunResult& made) {
 
     Model model;
     RunResult run;
-    if (!loadSpool(ctx, args, kind, model, [&] { run = compose(ctx, model, {kind, folder}); })) return 1;
+    const bool loaded = loadSpool(ctx, args, kind, model, [&] { run = compose(ctx, model, {kind, folder}); });
+    // What the run reports goes to standard error like every message.
+    for (const Problem& p : run.problems)
+        ctx.op.message(p.text, p.title, p.icon, Buttons::Ok);
+    if (!loaded) return 1;
     made = run;
     if (run.outcome != RunOutcome::Done) return 1;
     std::cout << batch::terminalText(run.statusText) << "\n";

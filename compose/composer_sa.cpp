@@ -1,5 +1,6 @@
 #include "compose/composer_sa.h"
 
+#include "common/cp1252.h"
 #include "common/text.h"
 #include "config/context.h"
 #include "config/work_paths.h"
@@ -16,6 +17,10 @@ constexpr std::string_view kPaymentCodeStart = "/*** ";
 SollecitiComposer::SollecitiComposer(Context& ctx, const Model& model)
     : ctx_(ctx), model_(model), layout_(LineLetterLayout::fromOptions(ctx.options)),
       form_(SlipForm::fromOptions(ctx.options)) {}
+
+std::vector<RequiredPicture> SollecitiComposer::extraPictures() const {
+    return {{form_.picture, W("Manca l'immagine del bollettino!")}};
+}
 
 std::string SollecitiComposer::outputFolder() const {
     return saDST(ctx_);

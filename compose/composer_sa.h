@@ -23,6 +23,7 @@ public:
     void walkStopped(pdf::pdfWRITER& writer) override { appendSlip(writer); }
     int documents() const override { return documents_; }
     bool csvIncludes(size_t) const override { return true; }
+    std::vector<RequiredPicture> extraPictures() const override;
 
 private:
     void appendSlip(pdf::pdfWRITER& writer);

@@ -64,24 +64,6 @@ std::string freeSuffix(const std::string& base, std::string_view extension1, std
     return suffix;
 }
 
-std::string prepareRunFolder(Context& ctx, const std::string& folder) {
-    const std::string where = "\r\n\r\n[" + folder + "]";
-    if (!cartellaESISTE(folder)) {
-        ctx.logWRITE("    pdfSTAMPA la cartella non esiste [" + folder + "]");
-        ctx.op.message(W("La cartella per i PDF elaborati non esiste:") + where, "Il percorso non esiste",
-                       Icon::Error);
-        return W("lavoro interrotto: la cartella non esiste");
-    }
-    if (!platform::folderWritable(fsPath(folder))) {
-        ctx.logWRITE("    pdfSTAMPA la cartella non accetta file [" + folder + "]");
-        ctx.op.message(W("Impossibile scrivere nella cartella per i PDF elaborati:") + where,
-                       "Cartella non scrivibile", Icon::Error);
-        return W("lavoro interrotto: la cartella non è scrivibile");
-    }
-    removeStaleTemps(folder);
-    return {};
-}
-
 std::string pictureRefusal(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(fsPath(path), ec);

@@ -26,9 +26,6 @@ std::string freeFileName(const std::string& base, std::string_view extension);
 // The first suffix ("", "_2", "_3" ...) for which base + suffix + each extension names no file.
 std::string freeSuffix(const std::string& base, std::string_view extension1, std::string_view extension2);
 
-// The closing status text of a run refused (after telling the operator) because its folder does not exist or
-// takes no file. Otherwise removes the temporary files that an earlier, killed run left there and returns "".
-std::string prepareRunFolder(Context& ctx, const std::string& folder);
 // Empty text for a picture the run can use; for one over the writer's size limit, the lines that name it and
 // its size for the missing-picture message.
 std::string pictureRefusal(const std::string& path);

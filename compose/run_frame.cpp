@@ -6,6 +6,7 @@
 #include "common/operator.h"
 #include "common/safe_file.h"
 #include "common/text.h"
+#include "compose/preflight.h"
 #include "compose/run_files.h"
 #include "compose/single_document.h"
 #include "compose/worker_pool.h"
@@ -47,20 +48,6 @@ bool takeFolder(const std::string& chosen, std::string& folder) {
     return true;
 }
 
-// True when every picture exists; otherwise logs and tells the operator (the application must end).
-bool picturesPresent(Context& ctx, const std::vector<RequiredPicture>& pictures, const std::string& logLine) {
-    for (const RequiredPicture& p : pictures) {
-        const std::string tooLarge = fileESISTE(p.path) ? pictureRefusal(p.path) : "";
-        if (fileESISTE(p.path) && tooLarge.empty()) continue;
-        ctx.logWRITE(logLine.empty() ? "    pdfSTAMPA mancano le immagini [" + p.path + "]" : logLine);
-        // A picture too large is named with its size; a missing one with its path.
-        ctx.op.message(p.message + (tooLarge.empty() ? "\r\n\r\n[" + p.path + "]" : tooLarge), "ATTENZIONE",
-                       Icon::Error);
-        return false;
-    }
-    return true;
-}
-
 std::string csvLine(const Recipient& r, int fields) {
     std::string line;
     for (int i = 0; i < fields; ++i) {
@@ -72,6 +59,30 @@ std::string csvLine(const Recipient& r, int fields) {
 
 std::string runLog(const std::string& first, const std::string& pdf, const std::string& csv) {
     return first + "\r\nPDF [" + pdf + "]\r\nCSV [" + csv + "]\r\n";
+}
+
+// A letter that could not be written, and why.
+struct FailedLetter {
+    std::string file, reason;
+};
+
+// The run log's first line when letters failed, and one line naming each of them.
+std::string failedFirstLine(size_t failed) {
+    return "ERRORE - " + std::to_string(failed) + (failed == 1 ? " PDF non scritto" : " PDF non scritti");
+}
+std::string failedLines(const std::vector<FailedLetter>& failed) {
+    std::string lines;
+    for (const FailedLetter& f : failed)
+        lines += "NON SCRITTO [" + f.file + "] " + f.reason + "\r\n";
+    return lines;
+}
+
+// A letter not written: logged and reported; it has no file under its name.
+void reportFailedLetter(Context& ctx, RunResult& result, size_t document, const FailedLetter& f) {
+    ctx.logWRITE("    pdfSTAMPA errore di scrittura [" + f.file + "] " + f.reason);
+    std::string text = W("Impossibile scrivere il file") + "\r\n\r\n[" + f.file + "]";
+    if (!f.reason.empty()) text += "\r\n\r\n" + f.reason;
+    result.problems.push_back({ProblemKind::LetterFailed, document, text, "ERRORE!", Icon::Error});
 }
 
 // A path part taken from the spool never names another folder.
@@ -88,12 +99,13 @@ void showClosing(Context& ctx, RunResult& result, std::string text) {
     ctx.setStatusText(kPanelActivity, result.statusText);
 }
 
-// Tells the operator that a file of the run could not be written; the run then counts as failed.
-void reportWriteFailure(Context& ctx, RunResult& result, const std::string& file, const std::string& why) {
+// Reports that the run's CSV or run log could not be written; the run then counts as failed.
+void reportWriteFailure(Context& ctx, RunResult& result, const std::string& file) {
     ctx.logWRITE("    pdfSTAMPA errore di scrittura [" + file + "]");
-    std::string text = W("Impossibile scrivere il file") + "\r\n\r\n[" + file + "]";
-    if (!why.empty()) text += "\r\n\r\n" + why;
-    ctx.op.message(text, "ERRORE!", Icon::Error);
+    result.problems.push_back({ProblemKind::FileFailed, 0,
+                               W("Impossibile scrivere il file") + "\r\n\r\n[" + file + "]", "ERRORE!",
+                               Icon::Error});
+    result.outcome = RunOutcome::Failed;
     showClosing(ctx, result, W("lavoro interrotto: errore di scrittura"));
 }
 
@@ -123,7 +135,10 @@ void drawLetter(Letter& letter, const std::string& title, const Context& ctx) {
     pdf::pdfWRITER writer;
     setupWriter(writer, title, ctx);
     writer.BeginDoc(letter.entry.file);
+    letter.composer->holdMessages(&letter.messages);
     drawDocument(*letter.composer, writer, soloFILE(letter.entry.file));
+    letter.composer->holdMessages(nullptr);
+    // Any error the writer recorded (a file it could not read, a write that failed) fails the letter.
     letter.written = writer.EndDoc();
     if (!letter.written) letter.error = writer.ErrDescription();
     letter.entry.pages = writer.PageCount();
@@ -134,7 +149,7 @@ void drawLetter(Letter& letter, const std::string& title, const Context& ctx) {
 void finishRun(Context& ctx, RunResult& result) {
     if (!result.folder.empty()) syncRunFolder(result.folder);
     if (result.outcome == RunOutcome::Done) {
-        result.archive = faiBACKUP(ctx);
+        result.archive = faiBACKUP(ctx, result.problems);
         result.archiveFailed = archiveFailed(result.archive);
         if (result.archiveFailed)
             showClosing(ctx, result, result.statusText + " - archiviazione non riuscita");
@@ -143,16 +158,21 @@ void finishRun(Context& ctx, RunResult& result) {
     ctx.op.showPhase(Phase::Idle);
 }
 
-// The run folder the presenter chose, ready for the run's files; false (with the result's outcome) when the
-// run cannot begin there.
-bool beginRun(Context& ctx, const std::string& chosen, RunResult& result) {
-    if (!takeFolder(chosen, result.folder)) return false;
-    if (std::string refused = prepareRunFolder(ctx, result.folder); !refused.empty()) {
-        showClosing(ctx, result, std::move(refused));
-        result.outcome = RunOutcome::Failed;
-        return false;
+// The pre-flight of a run: every file in `needed` there and the run folder taking files; otherwise the
+// one problem naming all that is missing, nothing written (false). Then the temporary files an earlier,
+// killed run left in the folder go.
+bool preflightPassed(Context& ctx, RunResult& result, const std::vector<RequiredPicture>& needed) {
+    const Preflight check = preflight(needed, result.folder);
+    if (check.passed()) {
+        removeStaleTemps(result.folder);
+        return true;
     }
-    return true;
+    for (const std::string& line : check.logLines)
+        ctx.logWRITE(line);
+    result.problems.push_back(preflightProblem(check));
+    result.outcome = check.pictureMissing ? RunOutcome::Ended : RunOutcome::Failed;
+    showClosing(ctx, result, check.statusText);
+    return false;
 }
 
 } // namespace
@@ -220,7 +240,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
                          const std::string& folder, int jobs) {
     RunResult result;
     ctx.setStatusText(kPanelActivity, "generazione PDF");
-    if (!beginRun(ctx, folder, result)) return result;
+    if (!takeFolder(folder, result.folder)) return result;
 
     const DateTime now = ctx.clock.now();
     const std::string stem =
@@ -232,10 +252,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         ctx.logWRITE("    pdfSTAMPA [" + result.folder + "][" + composer.kindLogText() + "]");
     ctx.logWRITE("    pdfSTAMPA [" + result.folder + "][" + stem + "]");
 
-    if (!picturesPresent(ctx, composer.requiredPictures(), "")) {
-        result.outcome = RunOutcome::Ended;
-        return result;
-    }
+    if (!preflightPassed(ctx, result, requiredFiles(ctx, composer.requiredPictures(), false))) return result;
     const int rows = static_cast<int>(model.rowCount());
     ctx.setProgress(0, rows, 0);
     ctx.op.showPhase(Phase::Letters);
@@ -251,24 +268,24 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     const std::string title = composer.docTitle();
 
     std::set<std::string> namesOfRun;
-    std::string lastPdf, failedFile, failure;
+    std::string lastPdf;
+    std::vector<FailedLetter> failedLetters;
     std::exception_ptr thrown;
     auto scanned = [&](size_t row) {
         if ((row + 1) % 64 == 0) ctx.setProgressValue(static_cast<int>(row + 1));
     };
-    // A drawn letter, taken in document order: its messages, then the letter made or the first failure.
+    // A drawn letter, taken in document order: its messages, then the letter made or its failure.
     auto retire = [&](Letter& letter) {
         for (const HeldMessage& m : letter.messages)
-            ctx.op.message(m.text, m.title, m.icon);
+            result.problems.push_back(
+                {ProblemKind::LetterData, letter.entry.document, m.text, m.title, m.icon});
         if (letter.thrown) {
             if (!thrown) thrown = letter.thrown;
             return;
         }
         if (!letter.written) {
-            if (failedFile.empty()) {
-                failedFile = letter.entry.file;
-                failure = letter.error;
-            }
+            failedLetters.push_back({letter.entry.file, letter.error});
+            reportFailedLetter(ctx, result, letter.entry.document, failedLetters.back());
             return;
         }
         if (pooled) composer.notes.record(soloFILE(letter.entry.file), letter.entry.notes);
@@ -297,7 +314,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         inFlight.pop_front();
         return true;
     };
-    auto failed = [&] { return !failedFile.empty() || thrown; };
+    auto failed = [&] { return static_cast<bool>(thrown); };
 
     size_t documents = 0; // document starts passed, processed or not
     int begun = 0;
@@ -345,7 +362,6 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
         } else {
             letter->owned = std::move(owned);
             drawer->notes = LetterNotes{};
-            drawer->holdMessages(&letter->messages);
             Letter* handed = letter.get();
             inFlight.push_back(std::move(letter));
             pool->post([&, handed] {
@@ -363,7 +379,6 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
             while (!inFlight.empty() && retireOldest(false)) {
             }
         }
-        if (!failedFile.empty()) break;
         i = std::max(i, last);
         if (ctx.op.stopRequested()) {
             result.outcome = RunOutcome::Stopped;
@@ -380,12 +395,6 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     ctx.op.showPhase(Phase::Working);
     ctx.setProgress(0, rows, 0);
 
-    if (!failedFile.empty()) {
-        result.outcome = RunOutcome::Failed;
-        reportWriteFailure(ctx, result, failedFile, failure);
-        finishRun(ctx, result);
-        return result;
-    }
     if (result.outcome == RunOutcome::Stopped) {
         reportStopped(ctx, result,
                       std::to_string(result.pdfCount) + " PDF in " +
@@ -408,27 +417,35 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
     const std::string suffix = freeSuffix(result.folder + stem + "_000000", ".csv", ".log");
     result.csvFile = result.folder + stem + "_000000" + suffix + ".csv";
     result.logFile = result.folder + stem + "_000000" + suffix + ".log";
+    const std::string first = failedLetters.empty() ? "NESSUN ERRORE" : failedFirstLine(failedLetters.size());
+    std::string failedFile;
     if (!writeTextFile(result.csvFile, csv)) {
         failedFile = result.csvFile;
-    } else if (!writeTextFile(result.logFile, runLog("NESSUN ERRORE", lastPdf, result.csvFile) +
-                                                  composer.notes.runLogLines())) {
+    } else if (!writeTextFile(result.logFile, runLog(first, lastPdf, result.csvFile) +
+                                                  composer.notes.runLogLines() +
+                                                  failedLines(failedLetters))) {
         failedFile = result.logFile;
     }
     if (!failedFile.empty()) {
-        result.outcome = RunOutcome::Failed;
-        reportWriteFailure(ctx, result, failedFile, "");
+        reportWriteFailure(ctx, result, failedFile);
         finishRun(ctx, result);
         return result;
     }
 
     const double rate = result.seconds > 0 ? result.pdfCount / result.seconds : 0.0;
-    showClosing(ctx, result,
-                "lavoro terminato - " + std::to_string(result.pdfCount) + " PDF in " +
-                    formatFixed(result.seconds, 2, ctx.regional) + " secondi (" +
-                    formatFixed(rate, 2, ctx.regional) + " pdf/sec)" + composer.notes.statusSuffix());
+    std::string closing = std::to_string(result.pdfCount) + " PDF in " +
+                          formatFixed(result.seconds, 2, ctx.regional) + " secondi (" +
+                          formatFixed(rate, 2, ctx.regional) + " pdf/sec)" + composer.notes.statusSuffix();
+    // Letters that failed make the run fail: said in the closing text, not archived.
+    if (failedLetters.empty())
+        closing = "lavoro terminato - " + closing;
+    else
+        closing = "lavoro terminato con errori - " + closing + " - " +
+                  failedFirstLine(failedLetters.size()).substr(9);
+    showClosing(ctx, result, closing);
     composer.notes.log(ctx);
     ctx.setStatusText(kPanelDocuments, formatGrouped(result.pdfCount, ctx.regional));
-    result.outcome = RunOutcome::Done;
+    result.outcome = failedLetters.empty() ? RunOutcome::Done : RunOutcome::Failed;
     finishRun(ctx, result);
     return result;
 }
@@ -436,7 +453,7 @@ RunResult runPerDocument(Context& ctx, const Model& model, PerDocumentComposer& 
 RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, const std::string& folder) {
     RunResult result;
     ctx.setStatusText(kPanelActivity, "generazione PDF");
-    if (!beginRun(ctx, folder, result)) return result;
+    if (!takeFolder(folder, result.folder)) return result;
 
     std::string spoolName = ctx.lblSrcFILE;
     spoolName.resize(spoolName.size() >= 4 ? spoolName.size() - 4 : 0);
@@ -452,35 +469,19 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
     result.logFile = stamped(".log");
     ctx.logWRITE("    pdfSTAMPA [" + result.folder + "][" + stem + "]");
 
+    if (!preflightPassed(ctx, result, requiredFiles(ctx, runPictures(ctx, composer), true))) return result;
     ctx.op.showPhase(Phase::Letters);
-    const std::string logo = ctx.options.text("headLOGO");
-    const std::string addr = ctx.options.text("headADDR");
-    const std::string missingLine = "    pdfSTAMPA mancano le immagini [" + logo + "][" + addr + "]";
-    const std::string message = W("Mancano delle immagini dell'header!");
-    if (!picturesPresent(ctx, {{logo, message}, {addr, message}}, missingLine)) {
-        ctx.op.showPhase(Phase::Idle);
-        result.outcome = RunOutcome::Ended;
-        return result;
-    }
     const auto start = Stopwatch::now();
 
     pdf::pdfWRITER writer;
     setupWriter(writer, perRunDocTitle(), ctx);
     writer.BeginDoc(pdfFile);
-    if (writer.ErrNumber() != 0) {
-        // The file could not be created: that is the error to show, not a font's.
-        ctx.op.showPhase(Phase::Working);
-        result.outcome = RunOutcome::Failed;
-        reportWriteFailure(ctx, result, pdfFile, writer.ErrDescription());
-        finishRun(ctx, result);
-        return result;
-    }
-    if (const std::string error = beginRunWriter(ctx, writer, composer); !error.empty())
-        ctx.op.message(error, "ERRORE!", Icon::Error);
+    // A file that could not be created, or a font that could not be added, leaves nothing to draw.
+    const bool begun = writer.ErrNumber() == 0 && beginRunWriter(ctx, writer, composer).empty();
 
     const int rows = static_cast<int>(model.rowCount());
     ctx.setProgress(0, rows, 0);
-    for (size_t i = 0; i < model.rowCount(); ++i) {
+    for (size_t i = 0; begun && i < model.rowCount(); ++i) {
         if ((i + 1) % 128 == 0) {
             ctx.setProgressValue(static_cast<int>(i + 1));
             ctx.setStatusText(kPanelRunDocuments, formatGrouped(composer.documents(), ctx.regional));
@@ -493,48 +494,54 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
         composer.row(writer, i, !ctx.vSEL || model.rowTicked(i));
     }
     composer.finishLetters(writer);
-    const bool pdfWritten = writer.EndDoc();
+    // Any error the writer recorded fails the run's PDF: it has no file under its name.
+    const bool pdfWritten = begun && writer.EndDoc();
+    const std::string reason = writer.ErrDescription();
+    if (!begun) writer.Abort(); // the unfinished file is discarded
     result.pdfCount = composer.documents();
+    std::vector<FailedLetter> failedLetters;
     if (pdfWritten) {
         result.letters = composer.letters();
         for (LetterEntry& letter : result.letters)
             letter.file = pdfFile;
+        result.pdfFiles.push_back(pdfFile);
+    } else {
+        failedLetters.push_back({pdfFile, reason});
+        reportFailedLetter(ctx, result, 0, failedLetters.back());
     }
     result.seconds = secondsSince(start);
-    result.pdfFiles.push_back(pdfFile);
-
-    std::string failedFile;
-    if (!pdfWritten) {
-        failedFile = pdfFile;
-    } else if (result.outcome != RunOutcome::Stopped) {
-        std::string csv;
-        for (size_t r = 0; r < model.recipients.size(); ++r)
-            if (composer.csvIncludes(r)) csv += csvLine(model.recipients[r], 7);
-        if (!writeTextFile(result.csvFile, csv))
-            failedFile = result.csvFile;
-        else if (!writeTextFile(result.logFile, runLog(composer.firstLogLine(), pdfFile, result.csvFile) +
-                                                    composer.notes.runLogLines()))
-            failedFile = result.logFile;
-    }
     ctx.op.showPhase(Phase::Working);
-    if (!failedFile.empty()) {
-        result.outcome = RunOutcome::Failed;
-        reportWriteFailure(ctx, result, failedFile, failedFile == pdfFile ? writer.ErrDescription() : "");
-        finishRun(ctx, result);
-        return result;
-    }
+
     if (result.outcome == RunOutcome::Stopped) {
         ctx.setStatusText(kPanelRunDocuments, formatGrouped(composer.documents(), ctx.regional));
         reportStopped(ctx, result, formatGrouped(composer.documents(), ctx.regional) + " documenti");
         finishRun(ctx, result);
         return result;
     }
+    std::string csv;
+    for (size_t r = 0; r < model.recipients.size(); ++r)
+        if (composer.csvIncludes(r)) csv += csvLine(model.recipients[r], 7);
+    const std::string first = pdfWritten ? composer.firstLogLine() : failedFirstLine(1);
+    std::string failedFile;
+    if (!writeTextFile(result.csvFile, csv))
+        failedFile = result.csvFile;
+    else if (!writeTextFile(result.logFile, runLog(first, pdfWritten ? pdfFile : "", result.csvFile) +
+                                                composer.notes.runLogLines() + failedLines(failedLetters)))
+        failedFile = result.logFile;
+    if (!failedFile.empty()) {
+        reportWriteFailure(ctx, result, failedFile);
+        finishRun(ctx, result);
+        return result;
+    }
 
     ctx.setProgressValue(rows);
     ctx.setStatusText(kPanelRunDocuments, formatGrouped(composer.documents(), ctx.regional));
-    showClosing(ctx, result, "lavoro terminato" + composer.notes.statusSuffix());
+    if (pdfWritten)
+        showClosing(ctx, result, "lavoro terminato" + composer.notes.statusSuffix());
+    else
+        showClosing(ctx, result, "lavoro terminato con errori - " + failedFirstLine(1).substr(9));
     composer.notes.log(ctx);
-    result.outcome = RunOutcome::Done;
+    result.outcome = pdfWritten ? RunOutcome::Done : RunOutcome::Failed;
     finishRun(ctx, result);
     return result;
 }

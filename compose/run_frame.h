@@ -4,6 +4,7 @@
 // step and opening the folder. A composer supplies only what its kind puts on the pages.
 
 #include "common/operator.h"
+#include "common/problem.h"
 #include "compose/letter_notes.h"
 #include "config/archive.h"
 
@@ -21,17 +22,19 @@ namespace pdf {
 class pdfWRITER;
 }
 
-// A picture the run requires before it starts, with the message shown when it is missing.
+// A file the run requires before it starts (a picture unless `picture` is false: a font, the colour
+// profile), with the message that names it when missing.
 struct RequiredPicture {
     std::string path;
     std::string message;
+    bool picture = true;
 };
 
 enum class RunOutcome {
     Done,      // files written (possibly zero PDF files)
     Cancelled, // the folder dialog was cancelled
-    Ended,     // a required picture was missing: the application must end
-    Failed,    // a file could not be written: reported, not archived
+    Ended,     // a required picture was missing: nothing written, the application must end
+    Failed,    // a file needed or made could not be read or written: reported, not archived
     Stopped,   // the operator stopped the run: the files made stay, no CSV or run log, not archived
 };
 
@@ -58,6 +61,7 @@ struct RunResult {
     bool archiveFailed = false;                      // the archive step failed or found the spool gone
     bool openFolder = false;                         // the operator asked to see the folder after such a run
     std::vector<LetterEntry> letters; // in document order; per-run kinds: each names the run's PDF
+    std::vector<Problem> problems;    // what the operator must be told, in the order it arose
 };
 
 // A message a letter has for the operator, kept while the letter is drawn on a worker thread.
@@ -96,7 +100,7 @@ public:
     // once; nullptr (the default) keeps every letter on the calling thread.
     virtual std::unique_ptr<PerDocumentComposer> another() const { return nullptr; }
 
-    // Messages go to `held` instead of the operator while it is set (letters drawn on a worker).
+    // Messages go to `held` instead of the operator while it is set (a run keeps them for its result).
     void holdMessages(std::vector<HeldMessage>* held) { held_ = held; }
 
     // What the letters needed beyond their layout; the frame begins each document's notes.
@@ -123,6 +127,8 @@ public:
     virtual void row(pdf::pdfWRITER& writer, size_t index, bool processed) = 0;
     // The walk ended early, before a document start row: completes what the last document still owes.
     virtual void walkStopped(pdf::pdfWRITER&) {}
+    // Pictures the kind needs beyond the two of the letterhead.
+    virtual std::vector<RequiredPicture> extraPictures() const { return {}; }
     // Documents begun so far (shown in status panel 4).
     virtual int documents() const = 0;
     // Whether recipient row `i` goes to the CSV.

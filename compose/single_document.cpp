@@ -24,6 +24,15 @@ std::string beginRunWriter(const Context& ctx, pdf::pdfWRITER& writer, PerRunCom
     return error;
 }
 
+std::vector<RequiredPicture> runPictures(const Context& ctx, const PerRunComposer& composer) {
+    const std::string message = W("Mancano delle immagini dell'header!");
+    std::vector<RequiredPicture> pictures = {{ctx.options.text("headLOGO"), message},
+                                             {ctx.options.text("headADDR"), message}};
+    for (RequiredPicture& p : composer.extraPictures())
+        pictures.push_back(std::move(p));
+    return pictures;
+}
+
 size_t documentStartOf(const Model& model, size_t row) {
     if (row >= model.rowCount()) return std::string::npos;
     for (size_t i = row + 1; i-- > 0;)

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tuk {
 
@@ -21,6 +22,9 @@ std::string perRunDocTitle();
 // Per-run kinds: what follows BeginDoc, the OCR-B font and the composer's begin. Returns the writer's
 // error after adding the font ("source - description"), empty when none.
 std::string beginRunWriter(const Context& ctx, pdf::pdfWRITER& writer, PerRunComposer& composer);
+
+// Per-run kinds: the two pictures of the letterhead and those the composer adds (the payment slip).
+std::vector<RequiredPicture> runPictures(const Context& ctx, const PerRunComposer& composer);
 
 // The start row of the document that `row` belongs to; npos for a row before the first document.
 size_t documentStartOf(const Model& model, size_t row);

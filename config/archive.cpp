@@ -28,21 +28,23 @@ std::string freeArchiveName(const std::string& folder, const std::string& stamp,
 
 } // namespace
 
-ArchiveResult faiBACKUP(Context& ctx) {
+ArchiveResult faiBACKUP(Context& ctx, std::vector<Problem>& problems) {
+    auto report = [&](std::string text, std::string title) {
+        problems.push_back({ProblemKind::Archive, 0, std::move(text), std::move(title), Icon::Exclamation});
+    };
     const std::string folder = cartellaSLASH(ctx.lblSrcPATH);
     const std::string& file = ctx.lblSrcFILE;
     if (!ctx.fBAK || file == "nuovo") return ArchiveResult::NotAsked;
 
     if (!cartellaESISTE(folder)) {
-        ctx.op.message("Impossibile aprire la cartella dei dati dello spool\r\n\r\n[" + ctx.lblSrcPATH + "]",
-                       "Il percorso non esiste", Icon::Exclamation);
+        report("Impossibile aprire la cartella dei dati dello spool\r\n\r\n[" + ctx.lblSrcPATH + "]",
+               "Il percorso non esiste");
         return ArchiveResult::MissingSource;
     }
     const std::string source = folder + file;
     const std::string where = "\r\n\r\n[" + folder + "]\r\n[" + file + "]";
     if (!fileESISTE(source)) {
-        ctx.op.message("Impossibile aprire il file dei dati dello spool" + where, "Il file non esiste",
-                       Icon::Exclamation);
+        report("Impossibile aprire il file dei dati dello spool" + where, "Il file non esiste");
         return ArchiveResult::MissingSource;
     }
     if (ctx.fAskBAK && ctx.op.message("Vuoi archiviare il file" + where, "Vuoi spostare il file?",
@@ -59,15 +61,14 @@ ArchiveResult faiBACKUP(Context& ctx) {
 
     ArchiveResult result = ArchiveResult::Archived;
     if (!copyFileVerified(fsPath(source), fsPath(target))) {
-        ctx.op.message("Impossibile archiviare il file dei dati dello spool" + where + "\r\n\r\nin\r\n\r\n[" +
-                           archive + "]\r\n[" + soloFILE(target) + "]",
-                       "Impossibile copiare ", Icon::Exclamation);
+        report("Impossibile archiviare il file dei dati dello spool" + where + "\r\n\r\nin\r\n\r\n[" +
+                   archive + "]\r\n[" + soloFILE(target) + "]",
+               "Impossibile copiare ");
         result = ArchiveResult::CopyFailed;
     } else if (!fs::remove(fsPath(source), ec) || ec) {
-        ctx.op.message(W("Il file dei dati dello spool è stato archiviato ma non si può eliminare") + where +
-                           "\r\n\r\nLa copia archiviata:\r\n\r\n[" + archive + "]\r\n[" + soloFILE(target) +
-                           "]",
-                       "Impossibile eliminare il file", Icon::Exclamation);
+        report(W("Il file dei dati dello spool è stato archiviato ma non si può eliminare") + where +
+                   "\r\n\r\nLa copia archiviata:\r\n\r\n[" + archive + "]\r\n[" + soloFILE(target) + "]",
+               "Impossibile eliminare il file");
         result = ArchiveResult::DeleteFailed;
     }
 

@@ -1,6 +1,10 @@
 #pragma once
 // `faiBACKUP`: moves the loaded spool file into "_archivio" under a timestamped name after a run.
 
+#include "common/problem.h"
+
+#include <vector>
+
 namespace tuk {
 
 class Context;
@@ -14,7 +18,8 @@ enum class ArchiveResult {
     DeleteFailed,  // good copy, source could not be deleted: reported, both kept
 };
 
-ArchiveResult faiBACKUP(Context& ctx);
+// Asks the operator first when `fAskBAK`; what went wrong is added to `problems`.
+ArchiveResult faiBACKUP(Context& ctx, std::vector<Problem>& problems);
 
 // The results after which the spool is not where archiving should have put it.
 inline bool archiveFailed(ArchiveResult r) {

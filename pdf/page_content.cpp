@@ -322,10 +322,10 @@ void ContentInterpreter::operate(const std::string& op, const PdfValue& resource
         if (needs(1)) state_.style.width = std::fabs(number(0));
         return;
     case 'J':
-        if (needs(1)) state_.style.cap = std::clamp(static_cast<int>(number(0)), 0, 2);
+        if (needs(1)) state_.style.cap = static_cast<int>(clampedInteger(number(0), 0, 2));
         return;
     case 'j':
-        if (needs(1)) state_.style.join = std::clamp(static_cast<int>(number(0)), 0, 2);
+        if (needs(1)) state_.style.join = static_cast<int>(clampedInteger(number(0), 0, 2));
         return;
     case 'M':
         if (needs(1)) state_.style.miterLimit = std::max(1.0, number(0));
@@ -451,7 +451,7 @@ void ContentInterpreter::operate(const std::string& op, const PdfValue& resource
     } else if (op == "Ts") {
         if (needs(1)) state_.rise = number(0);
     } else if (op == "Tr") {
-        if (needs(1)) state_.renderMode = std::clamp(static_cast<int>(number(0)), 0, 7);
+        if (needs(1)) state_.renderMode = static_cast<int>(clampedInteger(number(0), 0, 7));
     } else if (op == "Td" || op == "TD") {
         if (!needs(2)) return;
         if (op == "TD") state_.leading = -number(1);

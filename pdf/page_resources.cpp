@@ -115,7 +115,7 @@ std::shared_ptr<const PageFont> PageContentReader::font(const PdfValue& referenc
         f.family = PageFont::Family::Symbol;
     else if (contains(name, "Dingbats"))
         f.family = PageFont::Family::Dingbats;
-    const int flags = static_cast<int>(file_.resolve(descriptor["Flags"]).numberOr(0));
+    const auto flags = file_.resolve(descriptor["Flags"]).integerIn(0, 0x7FFFFFFF);
     f.bold = contains(name, "Bold") || file_.resolve(descriptor["FontWeight"]).numberOr(400) >= 600 ||
              (flags & (1 << 18)) != 0;
     f.italic = contains(name, "Italic") || contains(name, "Oblique") || (flags & 64) != 0;
@@ -202,7 +202,8 @@ std::shared_ptr<const PageImage> PageContentReader::image(int object, std::vecto
     else if (spaceName.isName("DeviceCMYK") || spaceName.isName("CMYK"))
         image.components = 4;
     else if (spaceName.isName("ICCBased") && space.items.size() > 1)
-        image.components = static_cast<int>(file_.resolve(file_.resolve(space.items[1])["N"]).numberOr(3));
+        image.components =
+            static_cast<int>(file_.resolve(file_.resolve(space.items[1])["N"]).integerIn(1, 4, 3));
     const PdfValue& filter = file_.resolve(d["Filter"]);
     const PdfValue& lastFilter =
         filter.isArray() && !filter.items.empty() ? file_.resolve(filter.items.back()) : filter;

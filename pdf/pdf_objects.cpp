@@ -1,6 +1,7 @@
 #include "pdf/pdf_objects.h"
 
 #include <charconv>
+#include <climits>
 #include <cstring>
 
 namespace tuk::pdf {
@@ -254,7 +255,7 @@ bool parseValue(PdfLexer& lexer, PdfValue& out, bool references, int depth) {
                 const PdfToken r = lexer.next();
                 if (r.kind == PdfToken::Kind::Keyword && r.text == "R") {
                     out.kind = PdfValue::Kind::Reference;
-                    out.objectNumber = static_cast<int>(t.number);
+                    out.objectNumber = static_cast<int>(clampedInteger(t.number, 0, INT_MAX));
                     return true;
                 }
             }

@@ -11,6 +11,14 @@
 
 namespace tuk::pdf {
 
+// A number read from outside bytes as a whole number in [low, high]: clamped before the conversion, so a
+// huge or infinite value never reaches it; not a number gives `low`.
+inline long long clampedInteger(double v, long long low, long long high) {
+    if (!(v > static_cast<double>(low))) return low;
+    if (v >= static_cast<double>(high)) return high;
+    return static_cast<long long>(v);
+}
+
 struct PdfValue {
     enum class Kind : uint8_t { Null, Boolean, Number, Name, String, Array, Dictionary, Reference };
     Kind kind = Kind::Null;
@@ -33,6 +41,10 @@ struct PdfValue {
     const PdfValue& operator[](std::string_view key) const;
     // The number, or `otherwise` for any other kind.
     double numberOr(double otherwise) const { return kind == Kind::Number ? number : otherwise; }
+    // The number as a whole number in [low, high], clamped before it is converted (not a number: low).
+    long long integerIn(long long low, long long high, double otherwise = 0) const {
+        return clampedInteger(numberOr(otherwise), low, high);
+    }
 
     static const PdfValue& null();
 };

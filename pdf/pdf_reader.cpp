@@ -158,7 +158,7 @@ bool PdfFile::readTable(std::map<int, size_t>& offsets) {
         const PdfValue& previous = trailer["Prev"];
         if (section == 0) trailer_ = trailer;
         if (!previous.isNumber()) return !offsets.empty();
-        at = static_cast<long long>(previous.number);
+        at = clampedInteger(previous.number, -1, static_cast<long long>(all.size()));
     }
     return false;
 }
@@ -219,7 +219,7 @@ void PdfFile::readPages(const PdfValue& node, const PdfPage& inherited, int dept
     page.mediaBox = boxOf(resolve(node["MediaBox"]), inherited.mediaBox);
     if (const PdfValue& r = resolve(node["Resources"]); r.isDictionary()) page.resources = r;
     if (const PdfValue& r = resolve(node["Rotate"]); r.isNumber() && std::isfinite(r.number)) {
-        const long long turns = std::llround(r.number / 90);
+        const long long turns = std::llround(std::fmod(r.number / 90, 4.0));
         page.rotate = static_cast<int>(((turns % 4) + 4) % 4) * 90;
     }
     const PdfValue& kids = resolve(node["Kids"]);

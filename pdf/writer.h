@@ -84,8 +84,9 @@ public:
     std::string BeginDoc(std::string_view strFileName);
     // Writes to a caller's sink (kept by the caller until EndDoc or Abort); name is only reported back.
     void BeginDoc(OutputSink& sink, std::string_view name = "");
-    // Finishes and closes the file. False when the file could not be created or written completely;
-    // the error properties then say why.
+    // Finishes and closes the file. False when the file could not be created or written completely, or when
+    // an error was recorded while the document was made (a font, picture or colour profile missing); the
+    // error properties then say why, and a file of BeginDoc(name) is discarded, never given its name.
     bool EndDoc();
     void Abort();
     void SetDocProperty(std::string_view DocTitle, std::string_view DocSubject, std::string_view DocAuthor,
@@ -199,7 +200,13 @@ private:
     // PDF/A: the metadata packet, the information dictionary and the output intent's profile.
     std::string archivalPacket() const;
     std::string archivalInfo() const;
-    int writeColourProfile();
+    struct ColourProfile {
+        std::string bytes, deflated;
+    };
+    // PDF/A is declared only when every font is embedded and the profile could be read (else recorded).
+    bool everyFontEmbedded() const;
+    bool loadColourProfile(ColourProfile& profile);
+    int writeColourProfile(const ColourProfile& profile);
     std::string resourceDictionary() const;
     void writeTrailerObjects();
     bool documentOpen(std::string_view operation);

@@ -80,7 +80,13 @@ bool pdfWRITER::addArchivalSlot(const FontSlot& standard) {
     return true;
 }
 
-int pdfWRITER::writeColourProfile() {
+bool pdfWRITER::everyFontEmbedded() const {
+    for (const FontSlot& slot : fonts_)
+        if (!slot.file) return false;
+    return true;
+}
+
+bool pdfWRITER::loadColourProfile(ColourProfile& profile) {
     // Read (and deflated) once per process: every letter of a run carries the same profile.
     struct Kept {
         std::string path;
@@ -89,30 +95,31 @@ int pdfWRITER::writeColourProfile() {
     };
     static std::mutex lock;
     static Kept kept;
-    const bool deflateOnly = compressFlags_[2] == 2;
-    std::string bytes, deflated;
     {
         std::lock_guard<std::mutex> guard(lock);
         if (kept.path == archival_->colourProfile && kept.level == compressLevel_[2]) {
-            bytes = kept.bytes;
-            deflated = kept.deflated;
+            profile.bytes = kept.bytes;
+            profile.deflated = kept.deflated;
+            return true;
         }
     }
-    if (bytes.empty()) {
-        if (!readWholeFile(archival_->colourProfile, bytes) || bytes.size() < 128) {
-            RecordError(kErrFileNotFound, "EndDoc", archival_->colourProfile);
-            return 0;
-        }
-        deflated = flateEncode(bytes, compressLevel_[2]);
-        std::lock_guard<std::mutex> guard(lock);
-        kept = {archival_->colourProfile, compressLevel_[2], bytes, deflated};
+    if (!readWholeFile(archival_->colourProfile, profile.bytes) || profile.bytes.size() < 128) {
+        RecordError(kErrFileNotFound, "EndDoc", archival_->colourProfile);
+        return false;
     }
+    profile.deflated = flateEncode(profile.bytes, compressLevel_[2]);
+    std::lock_guard<std::mutex> guard(lock);
+    kept = {archival_->colourProfile, compressLevel_[2], profile.bytes, profile.deflated};
+    return true;
+}
+
+int pdfWRITER::writeColourProfile(const ColourProfile& profile) {
     const int n = NewObject();
     PutLine("<< /N 3");
-    if (deflateOnly)
-        PutStream(deflated, "/FlateDecode ", 0, 2);
+    if (compressFlags_[2] == 2)
+        PutStream(profile.deflated, "/FlateDecode ", 0, 2);
     else
-        PutStream(bytes, "", 0, 2);
+        PutStream(profile.bytes, "", 0, 2);
     CloseObject();
     return n;
 }

@@ -384,7 +384,8 @@ bool pdfWRITER::EndDoc() {
     writeTrailerObjects();
     checkNumbers("EndDoc");
 
-    bool ok = !outputFailed_;
+    const bool clean = errNumber_ == 0;
+    bool ok = !outputFailed_ && clean;
     if (ownedFile_) {
         if (ok)
             ok = ownedFile_->close();
@@ -395,15 +396,17 @@ bool pdfWRITER::EndDoc() {
         ok = out_->close() && ok;
     }
     out_ = nullptr;
-    if (!ok) RecordError(kErrDeviceIo, "EndDoc", path_);
+    if (!ok && clean) RecordError(kErrDeviceIo, "EndDoc", path_);
     return ok;
 }
 
 void pdfWRITER::writeTrailerObjects() {
     writeFontPrograms();
+    ColourProfile profile;
+    const bool pdfA = archival_ && everyFontEmbedded() && loadColourProfile(profile);
     const int metadata = NewObject();
     PutLine("<< /Type /Metadata /Subtype /XML");
-    PutStream(archival_ ? archivalPacket() : metadataPacket(), "none", 0, 0);
+    PutStream(pdfA ? archivalPacket() : metadataPacket(), "none", 0, 0);
     CloseObject();
 
     const std::string resources = resourceDictionary();
@@ -429,15 +432,15 @@ void pdfWRITER::writeTrailerObjects() {
     PutLine(tree);
     CloseObject();
 
-    const int profile = archival_ ? writeColourProfile() : 0;
+    const int profileObject = pdfA ? writeColourProfile(profile) : 0;
     const int catalog = NewObject();
     PutLine("<< /Type /Catalog\r/Pages 1 0 R");
     PutLine("/Metadata " + std::to_string(metadata) + " 0 R");
-    if (profile != 0)
+    if (profileObject != 0)
         PutLine("/OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier "
                 "(sRGB IEC61966-2.1) /RegistryName (http://www.color.org) /Info (sRGB IEC61966-2.1) "
                 "/DestOutputProfile " +
-                std::to_string(profile) + " 0 R >>]");
+                std::to_string(profileObject) + " 0 R >>]");
     PutLine("/ViewerPreferences <<  >>");
     PutLine(">>");
     CloseObject();

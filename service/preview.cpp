@@ -4,6 +4,7 @@
 #include "common/operator.h"
 #include "common/text.h"
 #include "compose/line_letter.h"
+#include "compose/preflight.h"
 #include "compose/single_document.h"
 #include "config/file_helpers.h"
 #include "pdf/output_sink.h"
@@ -58,10 +59,8 @@ PreviewSource::PreviewSource(const Context& ctx, const Model& model, SpoolKind k
 
 PreviewSource::~PreviewSource() = default;
 
-std::string PreviewSource::missingPicture(const std::vector<RequiredPicture>& pictures) const {
-    for (const RequiredPicture& p : pictures)
-        if (!fileESISTE(p.path)) return p.message + " [" + p.path + "]";
-    return {};
+std::string PreviewSource::missingFiles(std::vector<RequiredPicture> pictures, bool ocrB) const {
+    return preflight(requiredFiles(*ctx_, std::move(pictures), ocrB)).message;
 }
 
 LetterPreview PreviewSource::compose() {
@@ -76,7 +75,7 @@ LetterPreview PreviewSource::compose() {
 LetterPreview PreviewSource::composeDocument() {
     LetterPreview out;
     std::unique_ptr<PerDocumentComposer> composer = kindRow(kind_).documentComposer(*ctx_);
-    out.reason = missingPicture(composer->requiredPictures());
+    out.reason = missingFiles(composer->requiredPictures(), false);
     if (!out.reason.empty()) return out;
     composer->gather(rows_, 0, {});
 
@@ -92,19 +91,19 @@ LetterPreview PreviewSource::composeDocument() {
 
 LetterPreview PreviewSource::composeRun() {
     LetterPreview out;
-    const std::string logo = ctx_->options.text("headLOGO");
-    const std::string addr = ctx_->options.text("headADDR");
-    const std::string message = W("Mancano delle immagini dell'header!");
-    out.reason = missingPicture({{logo, message}, {addr, message}});
-    if (!out.reason.empty()) return out;
     std::unique_ptr<PerRunComposer> composer = kindRow(kind_).runComposer(*ctx_, rows_);
+    out.reason = missingFiles(runPictures(*ctx_, *composer), true);
+    if (!out.reason.empty()) return out;
 
     pdf::pdfWRITER writer;
     setupWriter(writer, perRunDocTitle(), *ctx_);
     pdf::StringSink sink;
     writer.BeginDoc(sink, title_);
     out.reason = beginRunWriter(*ctx_, writer, *composer);
-    if (!out.reason.empty()) return out;
+    if (!out.reason.empty()) {
+        writer.Abort();
+        return out;
+    }
     for (size_t i = 0; i < rows_.rowCount(); ++i)
         composer->row(writer, i, rows_.rowTicked(i));
     if (!writer.EndDoc()) out.reason = writer.ErrDescription();

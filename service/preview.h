@@ -38,7 +38,8 @@ private:
     class SilentOperator;
     LetterPreview composeDocument();
     LetterPreview composeRun();
-    std::string missingPicture(const std::vector<RequiredPicture>& pictures) const;
+    // The message naming every file the letter needs and lacks; empty when none.
+    std::string missingFiles(std::vector<RequiredPicture> pictures, bool ocrB) const;
 
     std::unique_ptr<SilentOperator> op_;
     SystemClock clock_;

@@ -203,10 +203,11 @@ TEST_F(DiffideLetters, InvoiceRowWithoutSixFieldsIsReportedAndDrawnAsFarAsItGoes
     RunResult r = compose();
     ASSERT_EQ(r.pdfFiles.size(), 1u);
 
-    ASSERT_EQ(op.messages.size(), 2u);
-    EXPECT_EQ(op.messages[0].text, "Matrice di dati errata");
-    EXPECT_EQ(op.messages[0].title, "ERRORE!");
-    EXPECT_EQ(op.messages[0].icon, Icon::Error);
+    ASSERT_EQ(r.problems.size(), 2u);
+    EXPECT_EQ(r.problems[0].kind, ProblemKind::LetterData);
+    EXPECT_EQ(r.problems[0].text, "Matrice di dati errata");
+    EXPECT_EQ(r.problems[0].title, "ERRORE!");
+    EXPECT_EQ(r.problems[0].icon, Icon::Error);
     const test::PageWords page = test::readWords(r.pdfFiles[0])[0];
     EXPECT_TRUE(textAt(page, "777", 35, 126.5, Align::Centre, Face::Courier));
     EXPECT_TRUE(textAt(page, "5,00", 95, 126.5, Align::Right, Face::Courier));
@@ -252,8 +253,8 @@ TEST_F(DiffideLetters, MissingSignatureEndsTheRunBeforeAnyLetter) {
     addDocument(model, DiffideDocument{});
     RunResult r = pdfStampaDI(ctx, model, diDST(ctx));
     EXPECT_EQ(r.outcome, RunOutcome::Ended);
-    ASSERT_EQ(op.messages.size(), 1u);
-    EXPECT_EQ(op.messages[0].text,
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].text,
               W("Manca l'immagine della firma!\r\n\r\n[") + dir.folder() + "__img" + kSep + "none.jpg]");
 }
 

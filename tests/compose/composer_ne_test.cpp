@@ -166,10 +166,11 @@ TEST_F(NegoziazioniLetters, SignaturePictureIsDrawnOnlyWhenSetAndPresent) {
 TEST_F(NegoziazioniLetters, MissingFollowingPageLetterheadEndsTheRun) {
     addDocument(model, NegoziazioniDocument{});
     std::filesystem::remove(dir.path() / "__img" / "BRIX_Spool_Head_BANN_AvvTOLVEN_2.jpg");
-    EXPECT_EQ(pdfStampaNE(ctx, model, neDST(ctx)).outcome, RunOutcome::Ended);
-    ASSERT_EQ(op.messages.size(), 1u);
-    EXPECT_EQ(op.messages[0].text.rfind(W("Manca l'immagine dell'header (2)!\r\n\r\n["), 0), 0u);
-    EXPECT_NE(op.messages[0].text.find("BRIX_Spool_Head_BANN_AvvTOLVEN_2.jpg]"), std::string::npos);
+    const RunResult r = pdfStampaNE(ctx, model, neDST(ctx));
+    EXPECT_EQ(r.outcome, RunOutcome::Ended);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].text.rfind(W("Manca l'immagine dell'header (2)!\r\n\r\n["), 0), 0u);
+    EXPECT_NE(r.problems[0].text.find("BRIX_Spool_Head_BANN_AvvTOLVEN_2.jpg]"), std::string::npos);
 }
 
 TEST_F(NegoziazioniLetters, ShortModelGivesEmptyFieldsInsteadOfReadingPastTheEnd) {

@@ -50,9 +50,11 @@ void addDocument(Model& m, const PreavvisiDocument& d) {
 struct PreavvisiLetters : ::testing::Test, test::LetterFolder {
     Model model;
     std::string pdf;
+    std::vector<Problem> problems; // what the last run reported
 
     test::PageWords composeOne() {
         RunResult r = pdfStampaPR(ctx, model, prDST(ctx));
+        problems = r.problems;
         EXPECT_EQ(r.outcome, RunOutcome::Done);
         if (r.pdfFiles.size() != 1) {
             ADD_FAILURE() << r.pdfFiles.size() << " files";
@@ -126,7 +128,7 @@ TEST_F(PreavvisiLetters, LetterPlacesEveryTextWhereTheLayoutSays) {
     EXPECT_NE(text.find("Euro 2.469,12."), std::string::npos);
     EXPECT_EQ(text.find("$$"), std::string::npos);
     EXPECT_EQ(text.find("<w>"), std::string::npos);
-    EXPECT_TRUE(op.messages.empty());
+    EXPECT_TRUE(problems.empty());
     EXPECT_TRUE(test::listImages(pdf).empty());
     EXPECT_EQ(test::fontNames(pdf), (std::vector<std::string>{"Arial", "Arial,Bold", "CourierNew,Bold",
                                                               "TimesNewRoman", "TimesNewRoman,Bold"}));
@@ -215,9 +217,9 @@ TEST_F(PreavvisiLetters, FourFieldRowMovesOneColumnRightAndABadRowIsReportedButD
     EXPECT_TRUE(textAt(page, "31/01/2023", 130, row(1), Align::Centre, Face::Courier));
     EXPECT_TRUE(textAt(page, "55,00", 180, row(1), Align::Right, Face::Courier));
 
-    ASSERT_EQ(op.messages.size(), 1u);
-    EXPECT_EQ(op.messages[0].text, "Matrice di dati errata");
-    EXPECT_EQ(op.messages[0].title, "ERRORE!");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].text, "Matrice di dati errata");
+    EXPECT_EQ(problems[0].title, "ERRORE!");
     // The first five words of the bad row stand in the five columns.
     EXPECT_TRUE(textAt(page, "Con", 32, row(2), Align::Centre, Face::Courier));
     EXPECT_TRUE(textAt(page, "presente", 100, row(2), Align::Right, Face::Courier));
@@ -256,7 +258,7 @@ TEST_F(PreavvisiLetters, NewNoticeComposesItsPlaceholders) {
     EXPECT_TRUE(textAt(page, "Borgolungo Verde, 05/03/2026", 20, 75, Align::Left, Face::Times));
     EXPECT_TRUE(textAt(page, "000000", 32, row(1), Align::Centre, Face::Courier));
     EXPECT_TRUE(textAt(page, "0.000,00", 180, row(10), Align::Right, Face::Courier)); // eight body rows
-    EXPECT_TRUE(op.messages.empty());
+    EXPECT_TRUE(problems.empty());
 }
 
 TEST_F(PreavvisiLetters, SpoolReadByTheReaderGivesOneLetterPerNotice) {

@@ -292,20 +292,29 @@ TEST_F(SollecitiRun, ASlipNeverShowsAFigureOtherThanTheLetters) {
     EXPECT_NE(op.status[1].find("2 lettere adattate"), std::string::npos) << op.status[1];
 }
 
-TEST_F(SollecitiRun, AMissingFontOrSlipPictureIsToldAndTheLettersAreStillMade) {
+TEST_F(SollecitiRun, AMissingFontOrSlipPictureStopsTheRunBeforeAnyFileNamingIt) {
     add(Sollecito{}, 1);
-    ctx.options.at("fontOCRB").text = "__font/none.ttf";
-    ctx.options.at("formBULLETTIN").text = dir.folder() + "__img/none.jpg";
-    const RunResult r = run();
-    EXPECT_EQ(r.outcome, RunOutcome::Done);
-    ASSERT_EQ(op.messages.size(), 1u); // the font's failure, as the writer records it
-    EXPECT_EQ(op.messages[0].icon, Icon::Error);
-    EXPECT_NE(op.messages[0].text.find("none.ttf"), std::string::npos);
-    const test::ToolOutput check = test::qpdfCheck(r.pdfFiles.at(0));
-    EXPECT_EQ(check.status, 0) << check.text;
-    const auto pages = test::readWords(r.pdfFiles[0]);
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_NE(test::pageText(pages[1]).find("1.234,56"), std::string::npos);
+    const struct {
+        const char* key;
+        std::string value, named;
+        RunOutcome outcome; // a missing picture ends the application
+    } cases[] = {
+        {"fontOCRB", "__font/none.ttf", dir.folder() + "__font/none.ttf", RunOutcome::Failed},
+        {"formBULLETTIN", dir.folder() + "__img/none.jpg", dir.folder() + "__img/none.jpg",
+         RunOutcome::Ended},
+    };
+    for (const auto& c : cases) {
+        const std::string kept = ctx.options.at(c.key).text;
+        ctx.options.at(c.key).text = c.value;
+        const RunResult r = run();
+        ctx.options.at(c.key).text = kept;
+        EXPECT_EQ(r.outcome, c.outcome) << c.key;
+        ASSERT_EQ(r.problems.size(), 1u) << c.key;
+        EXPECT_EQ(r.problems[0].kind, ProblemKind::MissingFile);
+        EXPECT_NE(r.problems[0].text.find("[" + c.named + "]"), std::string::npos) << r.problems[0].text;
+        EXPECT_TRUE(r.pdfFiles.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out")) << c.key;
+    }
 }
 
 // A host line: six columns of control and margin, a 50-character left field, a blank, a 36-character field.
@@ -398,10 +407,11 @@ TEST_F(SollecitiRun, AFileThatCannotBeCreatedIsReportedAndNoFontErrorFollows) {
     for (int fd : fillers)
         ::close(fd);
     EXPECT_EQ(r.outcome, RunOutcome::Failed);
-    ASSERT_EQ(op.messages.size(), 1u);
-    EXPECT_EQ(op.messages[0].title, "ERRORE!");
-    EXPECT_NE(op.messages[0].text.find("SA_solleciti1_20260305142501.pdf"), std::string::npos);
-    EXPECT_EQ(op.messages[0].text.find("AddFont"), std::string::npos);
+    ASSERT_FALSE(r.problems.empty());
+    // The folder or the file is named, not a font the writer could not add for want of a file.
+    EXPECT_NE(r.problems[0].text.find("[" + outFolder()), std::string::npos) << r.problems[0].text;
+    for (const Problem& p : r.problems)
+        EXPECT_EQ(p.text.find("AddFont"), std::string::npos) << p.text;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
 }
 

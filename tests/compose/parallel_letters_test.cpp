@@ -114,8 +114,8 @@ protected:
         }
         for (const std::string& line : op.activity)
             t.activity.push_back(relative(line.substr(std::min<size_t>(line.size(), 9))));
-        for (const test::MessageCall& m : op.messages)
-            t.told.push_back(m.title + ": " + relative(m.text));
+        for (const Problem& p : t.result.problems)
+            t.told.push_back(p.title + ": " + relative(p.text));
         static const std::regex timing(R"(in [0-9.,]+ secondi( \([0-9.,]+ pdf/sec\))?)");
         t.status1 = std::regex_replace(op.status[1], timing, "in T secondi");
         t.status2 = op.status[2];

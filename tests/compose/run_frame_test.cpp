@@ -150,10 +150,13 @@ TEST_F(RunFrameTest, NoFolderChosenEndsTheRunWithNothingWritten) {
 TEST_F(RunFrameTest, AMissingPictureEndsTheApplicationBeforeAnyFile) {
     addDocument("VERDI", "1", 1);
     composer.pictures = {{dir.folder() + "none.jpg", W("Manca l'immagine dell'header (1)!")}};
-    EXPECT_EQ(runPerDocument(ctx, model, composer, composer.outputFolder()).outcome, RunOutcome::Ended);
-    ASSERT_EQ(op.messages.size(), 1u);
-    EXPECT_EQ(op.messages[0].title, "ATTENZIONE");
-    EXPECT_EQ(op.messages[0].text,
+    const RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder());
+    EXPECT_EQ(r.outcome, RunOutcome::Ended);
+    EXPECT_TRUE(op.messages.empty()); // the presenter shows the run's problems
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].kind, ProblemKind::MissingFile);
+    EXPECT_EQ(r.problems[0].title, "ATTENZIONE");
+    EXPECT_EQ(r.problems[0].text,
               W("Manca l'immagine dell'header (1)!\r\n\r\n[") + dir.folder() + "none.jpg]");
     EXPECT_NE(op.activity.back().find("    pdfSTAMPA mancano le immagini [" + dir.folder() + "none.jpg]"),
               std::string::npos);
@@ -167,11 +170,12 @@ TEST_F(RunFrameTest, AnUnwritableFolderIsReportedNotCalledDoneAndNotArchived) {
     ctx.lblSrcFILE = dir.write("DI1.txt", "spool").substr(dir.folder().size());
     RunResult r = runPerDocument(ctx, model, composer, dir.folder() + "vanished"); // a folder that is gone
     EXPECT_EQ(r.outcome, RunOutcome::Failed);
-    ASSERT_FALSE(op.messages.empty());
+    ASSERT_EQ(r.problems.size(), 1u);
     // The folder is named, not a file in it.
-    EXPECT_EQ(op.messages.back().title, "Il percorso non esiste");
-    EXPECT_NE(op.messages.back().text.find("[" + dir.folder() + "vanished/]"), std::string::npos);
-    EXPECT_EQ(op.messages.back().text.find(".pdf"), std::string::npos);
+    EXPECT_EQ(r.problems[0].kind, ProblemKind::Folder);
+    EXPECT_EQ(r.problems[0].title, "Il percorso non esiste");
+    EXPECT_NE(r.problems[0].text.find("[" + dir.folder() + "vanished/]"), std::string::npos);
+    EXPECT_EQ(r.problems[0].text.find(".pdf"), std::string::npos);
     EXPECT_EQ(r.statusText, "lavoro interrotto: la cartella non esiste");
     EXPECT_EQ(op.status[1], r.statusText);
     EXPECT_TRUE(fs::exists(dir.path() / "DI1.txt"));
@@ -212,7 +216,7 @@ TEST_F(RunFrameTest, ALetterHasNoFinalNameUntilItIsCompleteAndStaleTemporariesGo
                                         "DI_2026-03-05_142501_VERDI-----_000001.pdf", "other.tmp"}));
 }
 
-TEST_F(RunFrameTest, AFullDiskLeavesNoBrokenFileUnderAFinalName) {
+TEST_F(RunFrameTest, AFullDiskLeavesNoBrokenFileUnderAFinalNameAndTheRunLogNamesTheLettersNotWritten) {
     for (uint32_t n = 1; n <= 3; ++n)
         addDocument("VERDI", std::to_string(n), n);
     // Files may grow to 8000 bytes only: the first letter fits, the second does not.
@@ -240,8 +244,27 @@ TEST_F(RunFrameTest, AFullDiskLeavesNoBrokenFileUnderAFinalName) {
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(r.outcome, RunOutcome::Failed);
     EXPECT_EQ(entriesOf(dir.path() / "out"),
-              (std::vector<std::string>{"DI_2026-03-05_142501_VERDI-----_000001.pdf"}));
-    EXPECT_EQ(op.messages.back().title, "ERRORE!");
+              (std::vector<std::string>{"DI_2026-03-05_142501_000000.csv", "DI_2026-03-05_142501_000000.log",
+                                        "DI_2026-03-05_142501_VERDI-----_000001.pdf"}));
+    ASSERT_EQ(r.problems.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.problems[i].kind, ProblemKind::LetterFailed);
+        EXPECT_EQ(r.problems[i].document, i + 2);
+        EXPECT_EQ(r.problems[i].title, "ERRORE!");
+    }
+    const std::string log = test::readFile(dir.path() / "out" / "DI_2026-03-05_142501_000000.log");
+    EXPECT_EQ(log.rfind("ERRORE - 2 PDF non scritti\r\nPDF [" +
+                            out("DI_2026-03-05_142501_VERDI-----_000001.pdf") + "]\r\n",
+                        0),
+              0u)
+        << log;
+    for (const char* code : {"000002", "000003"})
+        EXPECT_NE(log.find("NON SCRITTO [" +
+                           out(std::string("DI_2026-03-05_142501_VERDI-----_") + code + ".pdf") + "] "),
+                  std::string::npos)
+            << log;
+    EXPECT_EQ(r.statusText.rfind("lavoro terminato con errori - 1 PDF in ", 0), 0u) << r.statusText;
+    EXPECT_TRUE(r.statusText.ends_with(" - 2 PDF non scritti")) << r.statusText;
 }
 
 TEST_F(RunFrameTest, TwoRunsInOneSecondKeepBothCsvAndLogFiles) {
@@ -305,12 +328,13 @@ TEST_F(RunFrameTest, APictureOverTheLimitIsRefusedNamingItsSize) {
     const std::string big = dir.write("huge.jpg", "");
     fs::resize_file(fsPath(big), (64u << 20) + 1); // sparse: no disk space used
     composer.pictures = {{big, W("Manca l'immagine dell'header (1)!")}};
-    EXPECT_EQ(runPerDocument(ctx, model, composer, composer.outputFolder()).outcome, RunOutcome::Ended);
-    ASSERT_EQ(op.messages.size(), 1u);
-    EXPECT_EQ(op.messages[0].title, "ATTENZIONE");
-    EXPECT_EQ(op.messages[0].text.rfind(W("Manca l'immagine dell'header (1)!"), 0), 0u);
-    EXPECT_NE(op.messages[0].text.find("[" + big + "]"), std::string::npos);
-    EXPECT_NE(op.messages[0].text.find("67108865 byte"), std::string::npos);
+    const RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder());
+    EXPECT_EQ(r.outcome, RunOutcome::Ended);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].title, "ATTENZIONE");
+    EXPECT_EQ(r.problems[0].text.rfind(W("Manca l'immagine dell'header (1)!"), 0), 0u);
+    EXPECT_NE(r.problems[0].text.find("[" + big + "]"), std::string::npos);
+    EXPECT_NE(r.problems[0].text.find("67108865 byte"), std::string::npos);
 }
 
 TEST_F(RunFrameTest, AStoppedRunKeepsItsLettersAndWritesNothingMore) {
@@ -356,9 +380,12 @@ TEST_P(RunFrameJobs, MessagesOfTheLettersArriveInDocumentOrderAndEachLetterIsLis
     composer.teller = &op;
     const RunResult r = runPerDocument(ctx, model, composer, composer.outputFolder(), GetParam());
     ASSERT_EQ(r.outcome, RunOutcome::Done);
+    EXPECT_TRUE(op.messages.empty()); // told in the result, for the presenter to show
     std::vector<std::string> told, expected;
-    for (const test::MessageCall& m : op.messages)
-        told.push_back(m.text);
+    for (const Problem& p : r.problems) {
+        told.push_back(p.text);
+        EXPECT_EQ(p.kind, ProblemKind::LetterData);
+    }
     ASSERT_EQ(r.letters.size(), 11u);
     for (uint32_t n = 1; n <= 12; ++n) {
         if (n == 2) continue;
@@ -391,7 +418,7 @@ TEST_P(RunFrameJobs, AStopKeepsExactlyTheLettersMadeAndNoPartialFile) {
     EXPECT_EQ(op.status[1].rfind("lavoro interrotto - 5 PDF in ", 0), 0u) << op.status[1];
 }
 
-TEST_P(RunFrameJobs, AWriteFailureIsReportedForTheFirstFailedLetterAndTheLettersMadeStay) {
+TEST_P(RunFrameJobs, ALetterThatCannotBeWrittenFailsTheRunWhileTheOthersAreMade) {
     for (const char* name : {"PRIMO", "BIG", "TERZO", "QUARTO", "QUINTO"})
         addDocument(name, "1", 1);
     composer.bigPages = 400;
@@ -405,20 +432,21 @@ TEST_P(RunFrameJobs, AWriteFailureIsReportedForTheFirstFailedLetterAndTheLetters
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     ASSERT_EQ(r.outcome, RunOutcome::Failed);
-    ASSERT_FALSE(op.messages.empty());
-    EXPECT_EQ(op.messages.back().title, "ERRORE!");
-    EXPECT_NE(op.messages.back().text.find("[" + out("DI_2026-03-05_142501_BIG-------_000001.pdf") + "]"),
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].title, "ERRORE!");
+    EXPECT_EQ(r.problems[0].document, 2u);
+    EXPECT_NE(r.problems[0].text.find("[" + out("DI_2026-03-05_142501_BIG-------_000001.pdf") + "]"),
               std::string::npos)
-        << op.messages.back().text;
-    EXPECT_EQ(op.status[1], W("lavoro interrotto: errore di scrittura"));
-    ASSERT_FALSE(r.pdfFiles.empty());
+        << r.problems[0].text;
+    EXPECT_EQ(op.status[1].rfind("lavoro terminato con errori - 4 PDF in ", 0), 0u) << op.status[1];
+    EXPECT_TRUE(op.status[1].ends_with(" - 1 PDF non scritto")) << op.status[1];
+    ASSERT_EQ(r.pdfFiles.size(), 4u);
     EXPECT_EQ(r.pdfFiles[0], out("DI_2026-03-05_142501_PRIMO-----_000001.pdf"));
-    if (GetParam() == 1) {
-        EXPECT_EQ(r.pdfFiles.size(), 1u);
-    }
     std::vector<std::string> made = r.pdfFiles;
+    made.push_back(out("DI_2026-03-05_142501_000000.csv"));
+    made.push_back(out("DI_2026-03-05_142501_000000.log"));
     std::sort(made.begin(), made.end());
-    EXPECT_EQ(filesIn(dir.path() / "out"), made); // letters after it may be made; no broken file
+    EXPECT_EQ(filesIn(dir.path() / "out"), made); // no broken file, no temporary file
     EXPECT_EQ(static_cast<size_t>(r.pdfCount), r.pdfFiles.size());
     EXPECT_EQ(r.letters.size(), r.pdfFiles.size());
 }

@@ -131,9 +131,9 @@ TEST_F(SingleDocument, AnUncomposableDocumentGivesItsReasonAndNoLetter) {
     const std::string missing = dir.folder() + "__img" + kSep + "nessuna.jpg";
     const Broken cases[] = {
         {SpoolKind::DI, [&](SingleDocument& f) { f.ctx.diffide.at("intA01").text = missing; },
-         W("Manca l'immagine dell'header (1)!") + " [" + missing + "]"},
+         W("Manca l'immagine dell'header (1)!\r\n\r\n[") + missing + "]"},
         {SpoolKind::SA, [&](SingleDocument& f) { f.ctx.options.at("headADDR").text = missing; },
-         W("Mancano delle immagini dell'header!") + " [" + missing + "]"},
+         W("Mancano delle immagini dell'header!\r\n\r\n[") + missing + "]"},
         {SpoolKind::PR,
          [](SingleDocument& f) {
              for (size_t i = 0; i < f.model.rowCount(); ++i)
@@ -141,7 +141,7 @@ TEST_F(SingleDocument, AnUncomposableDocumentGivesItsReasonAndNoLetter) {
          },
          "Matrice di dati errata"},
         {SpoolKind::PS, [](SingleDocument& f) { f.ctx.options.at("fontOCRB").text = "__font/nessuno.ttf"; },
-         ""},
+         W("Manca il carattere OCR-B!\r\n\r\n[") + dir.folder() + "__font/nessuno.ttf]"},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));

@@ -22,6 +22,7 @@ struct ArchiveFixture : ::testing::Test {
     test::FakeOperator op;
     FixedClock clock{DateTime{2024, 7, 22, 14, 33, 7, 0}};
     Context ctx{dir.folder(), op, clock};
+    std::vector<Problem> problems; // what the archive step reported
     std::string spool = dir.write("in/solleciti1.spl", "line 1\r\nline \xE0\r\n");
 
     void SetUp() override {
@@ -35,7 +36,7 @@ struct ArchiveFixture : ::testing::Test {
 };
 
 TEST_F(ArchiveFixture, MovesTheSpoolUnderItsTimestampKeepingEveryByte) {
-    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::Archived);
+    EXPECT_EQ(faiBACKUP(ctx, problems), ArchiveResult::Archived);
     EXPECT_FALSE(fs::exists(dir.path() / "in" / "solleciti1.spl"));
     EXPECT_EQ(test::readFile(archived()), "line 1\r\nline \xE0\r\n");
     EXPECT_TRUE(op.messages.empty());
@@ -44,7 +45,7 @@ TEST_F(ArchiveFixture, MovesTheSpoolUnderItsTimestampKeepingEveryByte) {
 
 TEST_F(ArchiveFixture, AnEmptySpoolIsArchivedAsAnEmptyCopy) {
     dir.write("in/solleciti1.spl", "");
-    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::Archived);
+    EXPECT_EQ(faiBACKUP(ctx, problems), ArchiveResult::Archived);
     EXPECT_FALSE(fs::exists(dir.path() / "in" / "solleciti1.spl"));
     ASSERT_TRUE(fs::exists(archived()));
     EXPECT_EQ(fs::file_size(archived()), 0u);
@@ -53,10 +54,10 @@ TEST_F(ArchiveFixture, AnEmptySpoolIsArchivedAsAnEmptyCopy) {
 
 TEST_F(ArchiveFixture, NothingHappensWhenOffOrForTheTypedNotice) {
     ctx.fBAK = false;
-    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::NotAsked);
+    EXPECT_EQ(faiBACKUP(ctx, problems), ArchiveResult::NotAsked);
     ctx.fBAK = true;
     ctx.lblSrcFILE = "nuovo";
-    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::NotAsked);
+    EXPECT_EQ(faiBACKUP(ctx, problems), ArchiveResult::NotAsked);
     EXPECT_TRUE(fs::exists(spool));
     EXPECT_TRUE(op.messages.empty());
     EXPECT_FALSE(fs::exists(dir.path() / "in" / "_archivio"));
@@ -65,7 +66,7 @@ TEST_F(ArchiveFixture, NothingHappensWhenOffOrForTheTypedNotice) {
 TEST_F(ArchiveFixture, AskingAndAnsweringNoLeavesEverythingAsItWas) {
     ctx.fAskBAK = true;
     op.answers.push_back(Answer::No);
-    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::Declined);
+    EXPECT_EQ(faiBACKUP(ctx, problems), ArchiveResult::Declined);
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].title, "Vuoi spostare il file?");
     EXPECT_EQ(op.messages[0].text,
@@ -77,19 +78,19 @@ TEST_F(ArchiveFixture, AskingAndAnsweringNoLeavesEverythingAsItWas) {
 
 TEST_F(ArchiveFixture, ReportsAVanishedFolderOrFile) {
     ctx.lblSrcFILE = "gone.spl";
-    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::MissingSource);
-    EXPECT_EQ(op.messages.back().title, "Il file non esiste");
+    EXPECT_EQ(faiBACKUP(ctx, problems), ArchiveResult::MissingSource);
+    EXPECT_EQ(problems.back().title, "Il file non esiste");
     ctx.lblSrcPATH = dir.folder() + "vanished";
-    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::MissingSource);
-    EXPECT_EQ(op.messages.back().title, "Il percorso non esiste");
-    EXPECT_EQ(op.messages.back().text,
+    EXPECT_EQ(faiBACKUP(ctx, problems), ArchiveResult::MissingSource);
+    EXPECT_EQ(problems.back().title, "Il percorso non esiste");
+    EXPECT_EQ(problems.back().text,
               "Impossibile aprire la cartella dei dati dello spool\r\n\r\n[" + dir.folder() + "vanished]");
 }
 
 TEST_F(ArchiveFixture, TwoArchivingsInOneSecondKeepBothCopies) {
-    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::Archived);
+    EXPECT_EQ(faiBACKUP(ctx, problems), ArchiveResult::Archived);
     dir.write("in/solleciti1.spl", "second");
-    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::Archived);
+    EXPECT_EQ(faiBACKUP(ctx, problems), ArchiveResult::Archived);
     EXPECT_EQ(test::readFile(archived()), "line 1\r\nline \xE0\r\n");
     EXPECT_EQ(test::readFile(archived("20240722143307_2_solleciti1.spl")), "second");
 }
@@ -97,9 +98,9 @@ TEST_F(ArchiveFixture, TwoArchivingsInOneSecondKeepBothCopies) {
 TEST_F(ArchiveFixture, AFailedCopyKeepsTheSourceAndIsReported) {
     // A plain file where the archive folder should be: the copy cannot be made.
     dir.write("in/_archivio", "not a folder");
-    EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::CopyFailed);
+    EXPECT_EQ(faiBACKUP(ctx, problems), ArchiveResult::CopyFailed);
     EXPECT_EQ(test::readFile(spool), "line 1\r\nline \xE0\r\n");
-    EXPECT_EQ(op.messages.back().title, "Impossibile copiare ");
+    EXPECT_EQ(problems.back().title, "Impossibile copiare ");
     EXPECT_EQ(op.phases, (std::vector<Phase>{Phase::Archiving, Phase::Idle}));
 }
 
@@ -149,11 +150,11 @@ TEST_F(ArchiveFixture, AnUndeletableSourceAfterAGoodCopyKeepsBothAndIsReported) 
     {
         Undeletable guard(dir.path() / "in" / "solleciti1.spl");
         if (!guard.ok()) GTEST_SKIP() << "cannot make a file undeletable here";
-        EXPECT_EQ(faiBACKUP(ctx), ArchiveResult::DeleteFailed);
+        EXPECT_EQ(faiBACKUP(ctx, problems), ArchiveResult::DeleteFailed);
     }
     EXPECT_TRUE(fs::exists(spool));
     EXPECT_EQ(test::readFile(archived()), "line 1\r\nline \xE0\r\n");
-    EXPECT_EQ(op.messages.back().title, "Impossibile eliminare il file");
+    EXPECT_EQ(problems.back().title, "Impossibile eliminare il file");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/pdf/pdf_fixtures.h"
 #include "tests/support/pdfa_check.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
@@ -135,6 +136,43 @@ TEST(PdfArchival, WithoutTheLookAlikeFileTheStandardFontIsUsedAndTheErrorRecorde
     EXPECT_EQ(w.ErrSource(), "Lumen.setFONT");
     EXPECT_FALSE(w.Fonts().at(0).trueType);
     EXPECT_NEAR(w.GetTextWidth("A"), 667 * 10 / 1000.0, 1e-9);
+}
+
+TEST(PdfArchival, WithoutEveryFontEmbeddedOrTheProfileNothingClaimsPdfAAndTheFileKeepsNoName) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        pdf::ArchivalSetup setup;
+        const char* source; // the operation that recorded the error
+    } cases[] = {
+        {"fonts", {dir.folder() + "none/", kData + "__icc/sRGB.icc"}, "Lumen.setFONT"},
+        {"profile", {kData + "__font/", dir.folder() + "none.icc"}, "Lumen.EndDoc"},
+    };
+    for (const auto& c : cases) {
+        // In memory: the bytes say what was made, and the call says it failed.
+        pdf::pdfWRITER w;
+        w.SetArchival(c.setup);
+        pdf::StringSink sink;
+        w.BeginDoc(sink, "letter.pdf");
+        w.BeginPage();
+        w.setFONT("Arial", 10, 0, 0);
+        w.DrawText(10, 10, "Lettera", 1);
+        EXPECT_FALSE(w.EndDoc()) << c.name;
+        EXPECT_EQ(w.ErrNumber(), pdf::kErrFileNotFound) << c.name;
+        EXPECT_EQ(w.ErrSource(), c.source) << c.name;
+        const std::string bytes = sink.bytes();
+        EXPECT_EQ(bytes.find("pdfaid"), std::string::npos) << c.name;
+        EXPECT_EQ(bytes.find("/OutputIntents"), std::string::npos) << c.name;
+        // Into a file: the file never gets its name.
+        const std::string file = dir.folder() + c.name + ".pdf";
+        pdf::pdfWRITER f;
+        f.SetArchival(c.setup);
+        f.BeginDoc(file);
+        f.setFONT("Arial", 10, 0, 0);
+        f.DrawText(10, 10, "Lettera", 1);
+        EXPECT_FALSE(f.EndDoc()) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.name;
+    }
 }
 
 } // namespace
