@@ -384,7 +384,7 @@ bool pdfWRITER::EndDoc() {
     writeTrailerObjects();
     checkNumbers("EndDoc");
 
-    bool ok = !outputFailed_;
+    bool ok = !outputFailed_ && (!signature_ || fillSignature());
     if (ownedFile_) {
         if (ok)
             ok = ownedFile_->close();
@@ -395,7 +395,7 @@ bool pdfWRITER::EndDoc() {
         ok = out_->close() && ok;
     }
     out_ = nullptr;
-    if (!ok) RecordError(kErrDeviceIo, "EndDoc", path_);
+    if (!ok && errNumber_ != kErrSignature) RecordError(kErrDeviceIo, "EndDoc", path_);
     return ok;
 }
 
@@ -413,9 +413,11 @@ void pdfWRITER::writeTrailerObjects() {
         CloseObject();
     }
 
+    const int field = signature_ ? writeSignatureObjects() : 0;
     for (const auto& page : pages_) {
         NewObject(page.objectNumber);
         PutLine("<< /Type /Page /Contents " + std::to_string(page.objectNumber + 1) + " 0 R ");
+        if (field != 0 && &page == &pages_.back()) PutLine("/Annots [" + std::to_string(field) + " 0 R]");
         PutLine(page.tail);
         CloseObject();
     }
@@ -438,6 +440,7 @@ void pdfWRITER::writeTrailerObjects() {
                 "(sRGB IEC61966-2.1) /RegistryName (http://www.color.org) /Info (sRGB IEC61966-2.1) "
                 "/DestOutputProfile " +
                 std::to_string(profile) + " 0 R >>]");
+    if (field != 0) PutLine("/AcroForm << /Fields [" + std::to_string(field) + " 0 R] /SigFlags 3 >>");
     PutLine("/ViewerPreferences <<  >>");
     PutLine(">>");
     CloseObject();
