@@ -1,0 +1,127 @@
+#include "signing/letter_signing.h"
+
+#include "common/cp1252.h"
+#include "common/fs_name.h"
+#include "config/context.h"
+#include "pdf/writer.h"
+#include "signing/cms_signature.h"
+#include "signing/openssl_handles.h"
+#include "signing/timestamp.h"
+
+namespace tuk {
+
+namespace {
+
+constexpr size_t kReserveMargin = 2048; // a later timestamp token may be a little longer than the trial's
+constexpr long kWarnDays = 30;
+
+// A file named in [Firma]: in the settings folder unless the name has a root.
+std::string settingsFile(const Context& ctx, std::string_view key) {
+    const std::string name = nativeSeparators(ctx.options.text(key));
+    return fsPath(name).has_root_path() ? name : ctx.settingsPATH + name;
+}
+
+std::string kindOf(std::string_view kindCode) {
+    if (kindCode == "SA_ASC") return "SA";
+    if (kindCode == "PS_ASC") return "PS";
+    return std::string(kindCode);
+}
+
+std::string day(const DateTime& d) {
+    return formatDateTime(d, "dd/MM/yyyy");
+}
+
+} // namespace
+
+std::string LetterSigning::sign(const pdf::SignedBytes& bytes, std::string& error) {
+    signing::OwnedMdContext md(EVP_MD_CTX_new());
+    signing::Digest digest{};
+    unsigned int n = 0;
+    bool hashed = md && EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) == 1;
+    hashed = hashed && bytes([&](std::string_view piece) {
+                 if (EVP_DigestUpdate(md.get(), piece.data(), piece.size()) != 1) hashed = false;
+             });
+    if (!hashed || EVP_DigestFinal_ex(md.get(), digest.data(), &n) != 1) {
+        error = "Firma digitale: il file scritto non si rilegge";
+        return {};
+    }
+    signing::TimestampSource timestamp;
+    if (!tsaUrl.empty())
+        timestamp = [this](const signing::Digest& imprint, std::string& why) {
+            return signing::fetchTimestamp(tsaUrl, imprint, why);
+        };
+    const std::lock_guard lock(mutex);
+    return signing::makeCms(*key, digest, timestamp, error);
+}
+
+namespace signing {
+
+bool signsKind(const Context& ctx, std::string_view kindCode) {
+    const std::string key = "firma" + kindOf(kindCode);
+    return ctx.options.has(key) && ctx.options.flag(key);
+}
+
+std::string prepareSigning(Context& ctx, std::string_view kindCode, const std::string& pin) {
+    ctx.signing.reset();
+    if (!signsKind(ctx, kindCode)) return {};
+    if (ctx.options.flag("aspetto"))
+        return W("Firma digitale: il timbro visibile (aspetto=1) non è disponibile in questa versione");
+    const bool fromFile = !ctx.options.text("certificato").empty();
+    const bool fromToken = !ctx.options.text("pkcs11").empty();
+    if (fromFile == fromToken)
+        return "Firma digitale: in [Firma] va indicato il certificato oppure il modulo pkcs11";
+    if (pin.empty()) return "Firma digitale: manca il PIN (TUK_SIGN_PIN o --pin-file)";
+
+    KeyResult loaded = fromFile ? loadPkcs12(settingsFile(ctx, "certificato"), pin)
+                                : loadPkcs11(settingsFile(ctx, "pkcs11"), ctx.options.text("token"),
+                                             ctx.options.text("chiave"), pin);
+    if (!loaded.key) return loaded.error;
+    auto session = std::make_shared<LetterSigning>();
+    session->key = std::move(loaded.key);
+    session->facts = certificateFacts(session->key->certificate());
+    session->tsaUrl = ctx.options.text("tsaURL");
+    session->kindCode = kindOf(kindCode);
+    const CertificateFacts& facts = session->facts;
+    if (facts.expired)
+        return "Firma digitale: il certificato di " + facts.holder + W(" è scaduto il ") +
+               day(facts.notAfter);
+    if (facts.notYetValid)
+        return "Firma digitale: il certificato di " + facts.holder + W(" è valido solo dal ") +
+               day(facts.notBefore);
+
+    // The trial signature proves the key, the PIN and the timestamp server, and sizes /Contents.
+    const std::string trialBytes = "Tuk";
+    std::string error;
+    const std::string trial = session->sign(
+        [&](const std::function<void(std::string_view)>& take) {
+            take(trialBytes);
+            return true;
+        },
+        error);
+    if (trial.empty()) return error;
+    session->reserve = (trial.size() + kReserveMargin + 1023) / 1024 * 1024;
+
+    ctx.logWRITE("    pdfFIRMA firmatario " + facts.holder + ", certificato valido fino al " +
+                 day(facts.notAfter) +
+                 (session->tsaUrl.empty() ? "" : ", marca temporale da " + session->tsaUrl));
+    if (facts.daysLeft <= kWarnDays)
+        ctx.logWRITE(W("    pdfFIRMA attenzione: il certificato scade tra ") +
+                     std::to_string(facts.daysLeft) + " giorni");
+    ctx.signing = std::move(session);
+    return {};
+}
+
+bool signLetter(pdf::pdfWRITER& writer, std::string_view kindCode, const Context& ctx) {
+    if (!ctx.signing || ctx.signing->kindCode != kindOf(kindCode)) return false;
+    pdf::SignatureSetup setup;
+    setup.reserve = ctx.signing->reserve;
+    std::shared_ptr<LetterSigning> session = ctx.signing;
+    setup.sign = [session](const pdf::SignedBytes& bytes, std::string& error) {
+        return session->sign(bytes, error);
+    };
+    writer.SetSignature(std::move(setup));
+    return true;
+}
+
+} // namespace signing
+} // namespace tuk
