@@ -27,6 +27,7 @@ struct Arguments {
     bool dryRun = false;      // with --send: print what would be sent, change nothing
     std::string passwordFile; // the mail server's password, in a file only its owner can read
     std::string receipts;     // --receipts RUNFOLDER: read the PEC receipts of that earlier run
+    std::string pinFile;      // the signing key's PIN, in a file only its owner can read
 
     std::string error; // set when the command line cannot be used
 };

@@ -14,6 +14,7 @@
 #include "config/file_helpers.h"
 #include "config/work_paths.h"
 #include "pdf/writer.h"
+#include "signing/letter_signing.h"
 #include "spool/model.h"
 
 #include <chrono>
@@ -122,6 +123,7 @@ struct Letter {
 void drawLetter(Letter& letter, const std::string& title, const Context& ctx) {
     pdf::pdfWRITER writer;
     setupWriter(writer, title, ctx);
+    signing::signLetter(writer, letter.composer->kindCode(), ctx);
     writer.BeginDoc(letter.entry.file);
     drawDocument(*letter.composer, writer, soloFILE(letter.entry.file));
     letter.written = writer.EndDoc();
@@ -464,6 +466,7 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
 
     pdf::pdfWRITER writer;
     setupWriter(writer, perRunDocTitle(), ctx);
+    signing::signLetter(writer, composer.kindCode(), ctx);
     writer.BeginDoc(pdfFile);
     if (writer.ErrNumber() != 0) {
         // The file could not be created: that is the error to show, not a font's.

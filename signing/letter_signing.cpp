@@ -112,7 +112,18 @@ std::string prepareSigning(Context& ctx, std::string_view kindCode, const std::s
 }
 
 bool signLetter(pdf::pdfWRITER& writer, std::string_view kindCode, const Context& ctx) {
-    if (!ctx.signing || ctx.signing->kindCode != kindOf(kindCode)) return false;
+    if (!ctx.signing || ctx.signing->kindCode != kindOf(kindCode)) {
+        if (!signsKind(ctx, kindCode)) return false;
+        // A letter that should be signed is never left unsigned under its name: without a key it fails.
+        pdf::SignatureSetup refused;
+        refused.reserve = 16;
+        refused.sign = [](const pdf::SignedBytes&, std::string& error) {
+            error = W("Firma digitale: la chiave non è stata aperta prima della lavorazione");
+            return std::string();
+        };
+        writer.SetSignature(std::move(refused));
+        return false;
+    }
     pdf::SignatureSetup setup;
     setup.reserve = ctx.signing->reserve;
     std::shared_ptr<LetterSigning> session = ctx.signing;

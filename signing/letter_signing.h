@@ -42,8 +42,9 @@ bool signsKind(const Context& ctx, std::string_view kindCode);
 // why the run cannot start (Italian), empty when it may (`ctx.signing` stays null for an unsigned kind).
 std::string prepareSigning(Context& ctx, std::string_view kindCode, const std::string& pin);
 
-// A letter's writer, before BeginDoc: set to sign when the run's context holds a key for `kindCode`.
-// True when the letter will be signed.
+// A letter's writer, before EndDoc: set to sign when the run's context holds a key for `kindCode`. True when
+// the letter will be signed. A kind [Firma] signs whose key was not opened gets a writer that fails at
+// EndDoc, so no unsigned letter takes its name.
 bool signLetter(pdf::pdfWRITER& writer, std::string_view kindCode, const Context& ctx);
 
 } // namespace signing
