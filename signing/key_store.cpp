@@ -28,6 +28,7 @@ public:
     EVP_PKEY* key() const override { return key_.get(); }
     X509* certificate() const override { return cert_.get(); }
     const std::vector<X509*>& chain() const override { return chain_; }
+    bool concurrent() const override { return true; }
 
 private:
     OwnedKey key_;
@@ -49,6 +50,7 @@ public:
     EVP_PKEY* key() const override { return key_.get(); }
     X509* certificate() const override { return cert_; }
     const std::vector<X509*>& chain() const override { return chain_; }
+    bool concurrent() const override { return false; }
 
     PKCS11_CTX* ctx_ = nullptr;
     bool loaded_ = false;

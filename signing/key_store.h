@@ -20,6 +20,8 @@ public:
     virtual X509* certificate() const = 0;
     // The certificates above the signer's that came with it (may be empty).
     virtual const std::vector<X509*>& chain() const = 0;
+    // Whether threads may sign with the key at once (a software key); a token's session takes one at a time.
+    virtual bool concurrent() const = 0;
 };
 
 struct KeyResult {

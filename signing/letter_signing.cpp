@@ -12,7 +12,10 @@ namespace tuk {
 
 namespace {
 
-constexpr size_t kReserveMargin = 2048; // a later timestamp token may be a little longer than the trial's
+// Room beyond the trial signature's size: without a timestamp every signature of the key has the same length
+// give or take a byte of DER; a later timestamp token may be some bytes longer than the trial's (serial
+// number, nonce, time fraction).
+constexpr size_t kReserveMargin = 64, kTimestampMargin = 1024;
 constexpr long kWarnDays = 30;
 
 // A file named in [Firma]: in the settings folder unless the name has a root.
@@ -50,7 +53,8 @@ std::string LetterSigning::sign(const pdf::SignedBytes& bytes, std::string& erro
         timestamp = [this](const signing::Digest& imprint, std::string& why) {
             return signing::fetchTimestamp(tsaUrl, imprint, why);
         };
-    const std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex, std::defer_lock);
+    if (!key->concurrent()) lock.lock();
     return signing::makeCms(*key, digest, timestamp, error);
 }
 
@@ -99,7 +103,8 @@ std::string prepareSigning(Context& ctx, std::string_view kindCode, const std::s
         },
         error);
     if (trial.empty()) return error;
-    session->reserve = (trial.size() + kReserveMargin + 1023) / 1024 * 1024;
+    const size_t margin = kReserveMargin + (session->tsaUrl.empty() ? 0 : kTimestampMargin);
+    session->reserve = (trial.size() + margin + 255) / 256 * 256;
 
     ctx.logWRITE("    pdfFIRMA firmatario " + facts.holder + ", certificato valido fino al " +
                  day(facts.notAfter) +

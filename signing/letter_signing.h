@@ -17,14 +17,14 @@ namespace pdf {
 class pdfWRITER;
 }
 
-// One run's signing key, shared by its threads (one signature at a time).
+// One run's signing key, shared by its threads (a token's: one signature at a time).
 struct LetterSigning {
     std::unique_ptr<signing::KeyMaterial> key;
     signing::CertificateFacts facts;
     std::string tsaUrl;   // empty: no timestamp
     size_t reserve = 0;   // bytes of /Contents, from the trial signature
     std::string kindCode; // the kind whose letters are signed
-    std::mutex mutex;
+    std::mutex mutex;     // a token's session
 
     // The DER CMS over the bytes; empty with `error` set.
     std::string sign(const pdf::SignedBytes& bytes, std::string& error);
