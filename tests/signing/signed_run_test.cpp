@@ -4,6 +4,7 @@
 #include "tests/signing/signing_parts.h"
 #include "tools/spoolgen/spoolgen.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -47,10 +48,19 @@ struct SignedRun : ::testing::Test {
         spool =
             dir.write("DI_gen.txt", spoolgen::generate(spoolgen::Layout::DI, {.seed = 7, .documents = 3}));
     }
+    // Sets keys of [Firma] in the options file: `settings` holds "key=value" lines ending in CR LF.
     void sign(const std::string& settings) {
-        std::ofstream(home / "Tuk_SpoolManager_BRIX.ini", std::ios::binary | std::ios::app)
-            << "\r\n[Firma]\r\n"
-            << settings;
+        const fs::path ini = home / "Tuk_SpoolManager_BRIX.ini";
+        std::string text = readFile(ini);
+        const size_t section = text.find("[Firma]\r\n");
+        ASSERT_NE(section, std::string::npos);
+        for (size_t from = 0, end; (end = settings.find("\r\n", from)) != std::string::npos; from = end + 2) {
+            const std::string line = settings.substr(from, end - from);
+            const size_t at = text.find("\r\n" + line.substr(0, line.find('=') + 1), section);
+            ASSERT_NE(at, std::string::npos) << line;
+            text.replace(at + 2, text.find("\r\n", at + 2) - at - 2, line);
+        }
+        std::ofstream(ini, std::ios::binary) << text;
     }
     void writePin(const std::string& pin, unsigned mode) {
         std::ofstream(pinFile, std::ios::binary) << pin << "\n";
@@ -81,7 +91,7 @@ TEST_F(SignedRun, EveryLetterOfTheRunIsSignedWithTheTokensKeyAndATimestamp) {
     EXPECT_NE(log.find("pdfFIRMA firmatario Mario Rossi"), std::string::npos) << log;
 }
 
-TEST_F(SignedRun, TheLettersOfEveryKindAreSignedWithNormalAndExtremeDataAndAsPdfA) {
+TEST_F(SignedRun, TheLettersOfEveryKindAreSignedWithNormalAndExtremeDataAndAsPdfAAndReadAsUnsignedOnes) {
     struct Case {
         const char* kind;
         spoolgen::Layout layout;
@@ -111,6 +121,24 @@ TEST_F(SignedRun, TheLettersOfEveryKindAreSignedWithNormalAndExtremeDataAndAsPdf
         for (const fs::path& letter : made) {
             SCOPED_TRACE(letter.filename().string());
             expectVerified(letter, false, c.archival);
+        }
+
+        // The same letters unsigned read the same, page for page.
+        const fs::path signedOut = out;
+        out = dir.path() / "unsigned";
+        fs::remove_all(out);
+        std::ofstream(home / "Tuk_SpoolManager_BRIX.ini", std::ios::binary) << ini;
+        ASSERT_EQ(batch("", "", c.kind).exitCode, 0);
+        std::vector<fs::path> plain = letters(), signedLetters = made;
+        out = signedOut;
+        std::sort(plain.begin(), plain.end());
+        std::sort(signedLetters.begin(), signedLetters.end());
+        ASSERT_EQ(plain.size(), signedLetters.size());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const Tool unsignedText = run("pdftotext -layout " + shellWord(plain[i]) + " -");
+            const Tool signedText = run("pdftotext -layout " + shellWord(signedLetters[i]) + " -");
+            EXPECT_EQ(unsignedText.status, 0);
+            EXPECT_EQ(signedText.output, unsignedText.output);
         }
     }
 }
