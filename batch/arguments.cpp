@@ -90,6 +90,11 @@ const std::vector<Option>& options() {
          "read (default: the environment's TUK_SMTP_PASSWORD; for --receipts TUK_IMAP_PASSWORD, else "
          "TUK_SMTP_PASSWORD)",
          [](Arguments& a, const std::string& v) { a.passwordFile = v; }},
+        {"--pin-file", "FILE",
+         "with --out, for the kinds [Firma] signs: the signing key's PIN is the first line of FILE, which "
+         "only "
+         "its owner may read (default: the environment's TUK_SIGN_PIN)",
+         [](Arguments& a, const std::string& v) { a.pinFile = v; }},
     };
     return table;
 }
@@ -189,6 +194,8 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     if (!out.send && out.dryRun) out.error = "--dry-run and --password-file need --send";
     if (!out.send && !receipts && !out.passwordFile.empty())
         out.error = "--password-file needs --send or --receipts";
+    if (!out.pinFile.empty() && (!compose || preview || out.dump))
+        out.error = "--pin-file needs --kind, --spool and --out";
     if (receipts &&
         (out.send || !out.kind.empty() || !out.spool.empty() || !out.out.empty() || out.newNotice ||
          out.dump || preview || out.dryRun || out.all || out.yes || !out.date.empty() || out.jobs != -1))
@@ -300,6 +307,7 @@ std::string helpText() {
             "  TUK_SMTP_PASSWORD  the mail server's password for --send, unless --password-file\n"
             "  TUK_IMAP_PASSWORD  the PEC mailbox's password for --receipts (default: TUK_SMTP_PASSWORD),\n"
             "                   unless --password-file\n"
+            "  TUK_SIGN_PIN     the PIN of the signing key of [Firma], unless --pin-file\n"
             "\n"
             "Examples:\n"
             "Every document of a SOLLECITI spool composed into the folder lettere.\n"

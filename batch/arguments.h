@@ -29,6 +29,7 @@ struct Arguments {
     std::string receipts;     // --receipts RUNFOLDER: read the PEC receipts of that earlier run
     std::string again;        // with --send RUNFOLDER: "failed", or codes and letter files to send again
     std::string print;        // --print RUNFOLDER: make the print file of that earlier run
+    std::string pinFile;      // the signing key's PIN, in a file only its owner can read
 
     std::string error; // set when the command line cannot be used
 };

@@ -5,6 +5,7 @@
 #include "batch/password.h"
 #include "batch/read_receipts.h"
 #include "batch/send_letters.h"
+#include "batch/sign_pin.h"
 #include "batch/stop_signals.h"
 #include "common/cp1252.h"
 #include "common/format.h"
@@ -111,6 +112,7 @@ int dumpSpool(Context& ctx, const batch::BatchOperator& op, const batch::Argumen
 int composeSpool(Context& ctx, const batch::Arguments& args, RunResult& made) {
     SpoolKind kind;
     if (!parseKindAndDate(ctx, args, kind)) return 2;
+    if (!batch::readyToSign(ctx, args, args.kind)) return 1;
     std::error_code ec;
     fs::create_directories(fsPath(args.out), ec);
     std::string folder = fromFsPath(fs::absolute(fsPath(args.out), ec));

@@ -3,6 +3,7 @@
 #include "common/fs_name.h"
 #include "common/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,43 @@ bool SafeFile::write(std::string_view bytes) {
     if (!file_ || !good_) return false;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) good_ = false;
     return good_;
+}
+
+namespace {
+
+bool seekTo(std::FILE* f, uint64_t offset, int whence) {
+#ifdef _WIN32
+    return _fseeki64(f, static_cast<long long>(offset), whence) == 0;
+#else
+    return fseeko(f, static_cast<off_t>(offset), whence) == 0;
+#endif
+}
+
+} // namespace
+
+bool SafeFile::writeAt(uint64_t offset, std::string_view bytes) {
+    if (!file_ || !good_ || direct_) return false;
+    if (!seekTo(file_, offset, SEEK_SET) ||
+        (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ||
+        !seekTo(file_, 0, SEEK_END))
+        good_ = false;
+    return good_;
+}
+
+bool SafeFile::readBack(uint64_t offset, uint64_t length, const std::function<void(std::string_view)>& take) {
+    // The file is unbuffered, so what was written is already the system's; it is read through a second
+    // handle.
+    if (!file_ || !good_ || direct_) return false;
+    std::ifstream in(temp_, std::ios::binary);
+    if (!in || !in.seekg(static_cast<std::streamoff>(offset))) return false;
+    std::string piece(static_cast<size_t>(std::min<uint64_t>(length, 1 << 16)), '\0');
+    while (length > 0) {
+        const auto n = static_cast<std::streamsize>(std::min<uint64_t>(length, piece.size()));
+        if (!in.read(piece.data(), n)) return false;
+        take(std::string_view(piece.data(), static_cast<size_t>(n)));
+        length -= static_cast<uint64_t>(n);
+    }
+    return true;
 }
 
 bool SafeFile::setMode(unsigned mode) {

@@ -4,8 +4,10 @@
 // temporary file, which the next run in that folder removes. A final name that is a device or a pipe is
 // written in place.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,11 @@ public:
     bool openFsName(const std::filesystem::path& finalFsName);
     // Unbuffered: each call is one write to the system, so callers write whole blocks.
     bool write(std::string_view bytes);
+    // Replaces bytes already written at `offset` (the file goes on at its end afterwards); false for a device
+    // or pipe written in place.
+    bool writeAt(uint64_t offset, std::string_view bytes);
+    // Reads `length` bytes already written from `offset`, in pieces of at most 64 KiB handed to `take`.
+    bool readBack(uint64_t offset, uint64_t length, const std::function<void(std::string_view)>& take);
     // Flushes, closes and renames over the final name; false (and the temporary removed) on any error.
     bool commit();
     // As commit, and returns only once the bytes and the new name are on disk (a power cut keeps either

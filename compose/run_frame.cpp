@@ -15,6 +15,7 @@
 #include "config/file_helpers.h"
 #include "config/work_paths.h"
 #include "pdf/writer.h"
+#include "signing/letter_signing.h"
 #include "spool/model.h"
 
 #include <chrono>
@@ -134,6 +135,7 @@ struct Letter {
 void drawLetter(Letter& letter, const std::string& title, const Context& ctx) {
     pdf::pdfWRITER writer;
     setupWriter(writer, title, ctx);
+    signing::signLetter(writer, letter.composer->kindCode(), ctx);
     writer.BeginDoc(letter.entry.file);
     letter.composer->holdMessages(&letter.messages);
     drawDocument(*letter.composer, writer, soloFILE(letter.entry.file));
@@ -475,6 +477,7 @@ RunResult runPerRun(Context& ctx, const Model& model, PerRunComposer& composer, 
 
     pdf::pdfWRITER writer;
     setupWriter(writer, perRunDocTitle(), ctx);
+    signing::signLetter(writer, composer.kindCode(), ctx);
     writer.BeginDoc(pdfFile);
     // A file that could not be created, or a font that could not be added, leaves nothing to draw.
     const bool begun = writer.ErrNumber() == 0 && beginRunWriter(ctx, writer, composer).empty();

@@ -8,11 +8,13 @@
 #include "config/settings.h"
 #include "config/version.h"
 
+#include <memory>
 #include <string>
 
 namespace tuk {
 
 class Operator;
+struct LetterSigning; // signing/letter_signing.h
 
 inline constexpr const char* kOptionsFile = "Tuk_SpoolManager_BRIX.ini";
 inline constexpr const char* kPathsFile = "Tuk_SpoolManager_BRIX_Percorsi.ini";
@@ -62,6 +64,9 @@ public:
     ActivityLog log;
     void logWRITE(std::string_view text) { log.logWRITE(text); }
 
+    // The key opened for a run's signed letters, shared by the run's threads; null: letters are not signed.
+    // Not a setting: the preview never signs.
+    std::shared_ptr<LetterSigning> signing;
     // The loaded spool file: its folder and name.
     std::string lblSrcPATH, lblSrcFILE;
 

@@ -82,6 +82,23 @@ constexpr KeyDef kDeliveryKeys[] = {
                                           "disposizione.\\n\\nDistinti saluti\\n\\nBRIX ITALIA S.R.L. - "
                                           "Ufficio Crediti"},
 };
+
+// Signed letters: which kinds are signed, where the key lives (a PKCS#12 file, or a PKCS#11 module with
+// the token's and the key's labels), the timestamp server (empty: no timestamp) and the visible stamp.
+// The PIN is never kept here.
+constexpr KeyDef kSigningKeys[] = {
+    {"firmaDI",     SettingRule::Flag, ""},
+    {"firmaNE",     SettingRule::Flag, ""},
+    {"firmaPR",     SettingRule::Flag, ""},
+    {"firmaSA",     SettingRule::Flag, ""},
+    {"firmaPS",     SettingRule::Flag, ""},
+    {"certificato", SettingRule::Text, ""},
+    {"pkcs11",      SettingRule::Text, ""},
+    {"token",       SettingRule::Text, ""},
+    {"chiave",      SettingRule::Text, ""},
+    {"tsaURL",      SettingRule::Text, ""},
+    {"aspetto",     SettingRule::Flag, ""},
+};
 // clang-format on
 
 std::string optionsFile(const Context& ctx) {
@@ -96,6 +113,8 @@ void defineMainOptions(SettingsGroup& options) {
         options.add(kOptionsSection, k.key, k.rule, k.def);
     for (const KeyDef& k : kDeliveryKeys)
         options.add(kDeliverySection, k.key, k.rule, W(k.def));
+    for (const KeyDef& k : kSigningKeys)
+        options.add(kSigningSection, k.key, k.rule, k.def);
 }
 
 bool readMainOptions(Context& ctx) {

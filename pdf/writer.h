@@ -6,6 +6,7 @@
 #include "common/format.h"
 #include "pdf/content_buffer.h"
 #include "pdf/output_sink.h"
+#include "pdf/signature.h"
 
 #include <array>
 #include <bitset>
@@ -27,8 +28,9 @@ inline constexpr int kErrDeviceIo = 57;
 inline constexpr int kErrNoOpenDocument = 52;
 inline constexpr int kErrFileAccess = 75;
 inline constexpr int kErrBadFormat = 321;
-inline constexpr int kErrTooLarge = 7; // a picture over kMaxPictureBytes, refused unread
-inline constexpr int kErrOverflow = 6; // a number that is not finite reached the page (written as 0)
+inline constexpr int kErrTooLarge = 7;     // a picture over kMaxPictureBytes, refused unread
+inline constexpr int kErrOverflow = 6;     // a number that is not finite reached the page (written as 0)
+inline constexpr int kErrSignature = 1001; // the reserved signature could not be filled: nothing written
 
 struct FontSlot {
     std::string key;          // upper-case key, with the encoding identifies the slot
@@ -98,6 +100,11 @@ public:
     // Makes this and every later document of the object PDF/A-1b; call before BeginDoc and setFONT.
     void SetArchival(const ArchivalSetup& setup);
     bool Archival() const { return archival_.has_value(); }
+    // Signs this and every later document of the object at EndDoc; a document that cannot be signed is not
+    // written (EndDoc false, kErrSignature with the signer's reason).
+    void SetSignature(SignatureSetup setup);
+    void ClearSignature() { signature_.reset(); }
+    bool Signing() const { return signature_.has_value(); }
 
     int ErrNumber() const { return errNumber_; }
     const std::string& ErrSource() const { return errSource_; }
@@ -210,6 +217,10 @@ private:
     std::string resourceDictionary() const;
     void writeTrailerObjects();
     bool documentOpen(std::string_view operation);
+    // The signature's /Sig dictionary, appearance and field; returns the field's object number.
+    int writeSignatureObjects();
+    // After the trailer: the byte ranges, then the signer's CMS, written over the placeholders.
+    bool fillSignature();
 
     // Content.
     void AddContent(std::string_view line);
@@ -286,6 +297,8 @@ private:
     std::optional<DateTime> fixedCreation_;
     std::optional<uint32_t> fixedPrefix_;
     std::optional<ArchivalSetup> archival_;
+    std::optional<SignatureSetup> signature_;
+    uint64_t byteRangeAt_ = 0, contentsAt_ = 0; // offsets of the open document's placeholders
     int pageView_ = 0, currentPageView_ = 0;
     int pageCount_ = 0;
     int pageInsertAt_ = 0;

@@ -384,8 +384,7 @@ bool pdfWRITER::EndDoc() {
     writeTrailerObjects();
     checkNumbers("EndDoc");
 
-    const bool clean = errNumber_ == 0;
-    bool ok = !outputFailed_ && clean;
+    bool ok = !outputFailed_ && errNumber_ == 0 && (!signature_ || fillSignature());
     if (ownedFile_) {
         if (ok)
             ok = ownedFile_->close();
@@ -396,7 +395,8 @@ bool pdfWRITER::EndDoc() {
         ok = out_->close() && ok;
     }
     out_ = nullptr;
-    if (!ok && clean) RecordError(kErrDeviceIo, "EndDoc", path_);
+    // An error recorded already (the signature's among them) says why; else the device failed.
+    if (!ok && errNumber_ == 0) RecordError(kErrDeviceIo, "EndDoc", path_);
     return ok;
 }
 
@@ -416,9 +416,11 @@ void pdfWRITER::writeTrailerObjects() {
         CloseObject();
     }
 
+    const int field = signature_ ? writeSignatureObjects() : 0;
     for (const auto& page : pages_) {
         NewObject(page.objectNumber);
         PutLine("<< /Type /Page /Contents " + std::to_string(page.objectNumber + 1) + " 0 R ");
+        if (field != 0 && &page == &pages_.back()) PutLine("/Annots [" + std::to_string(field) + " 0 R]");
         PutLine(page.tail);
         CloseObject();
     }
@@ -441,6 +443,7 @@ void pdfWRITER::writeTrailerObjects() {
                 "(sRGB IEC61966-2.1) /RegistryName (http://www.color.org) /Info (sRGB IEC61966-2.1) "
                 "/DestOutputProfile " +
                 std::to_string(profileObject) + " 0 R >>]");
+    if (field != 0) PutLine("/AcroForm << /Fields [" + std::to_string(field) + " 0 R] /SigFlags 3 >>");
     PutLine("/ViewerPreferences <<  >>");
     PutLine(">>");
     CloseObject();

@@ -11,6 +11,7 @@ packages=(
     libhpdf-dev
     xvfb xauth
     python3-aiosmtpd dovecot-imapd openssl
+    libssl-dev libp11-dev softhsm2 opensc libnss3-tools
     clang libclang-rt-14-dev
 )
 # `scripts/setup.sh windows`: the cross compiler and Wine for `make windows` only; the host Qt's tools and

@@ -8,18 +8,23 @@
 // A second table composes each kind with pdfA=0 and pdfA=1 and compares time and file size.
 // A third composes the per-document kinds with one thread per core and with one thread, compares both with
 // the one-thread floor and checks that the two runs wrote the same files.
-// Usage: bench_compose [letters per document kind] [documents per run kind] [rounds] [folder]
+// A fourth composes DIFFIDE unsigned, signed with a software RSA-2048 key (PKCS#12) and signed through a
+// SoftHSM token, with a test CA made by tests/signing/make_pki.sh.
+// Usage: bench_compose [letters per document kind] [documents per run kind] [rounds] [folder] [signed]
+// ("signed": the fourth table only)
 
 #include "common/fs_name.h"
 #include "common/operator.h"
 #include "common/safe_file.h"
 #include "config/context.h"
+#include "config/options.h"
 #include "config/startup_settings.h"
 #include "config/work_paths.h"
 #include "pdf/filters.h"
 #include "service/compose.h"
 #include "service/kinds.h"
 #include "service/load.h"
+#include "signing/letter_signing.h"
 #include "tests/compose/pdf_mask.h"
 #include "tools/spoolgen/spoolgen.h"
 
@@ -88,7 +93,11 @@ struct Scenario {
     bool perDocument;
     bool archival = false; // pdfA=1 in the main options
     int jobs = -1;         // pdfJOBS; -1: as the settings say (the run's clock is then the system's)
+    int signing = 0;       // 1: signed with the PKCS#12 file, 2: with the SoftHSM token (of signingParts)
 };
+
+// The folder of the test CA, signer and token for the signed runs.
+std::string signingParts;
 
 struct ComposeFigures {
     int ok = 0;
@@ -122,6 +131,24 @@ ComposeFigures composeChild(const Scenario& s, const std::string& spool, const s
     ctx.openFOLDER = false;
     ctx.vSEL = false;
     ctx.dtpDATA = clock.now();
+    if (s.signing != 0) {
+        const auto set = [&](const char* key, const std::string& value) {
+            ctx.options.at(kSigningSection, key).text = value;
+        };
+        ctx.options.at(kSigningSection, std::string("firma") + s.name).flag = true;
+        if (s.signing == 1) {
+            set("certificato", signingParts + "/signer.p12");
+        } else {
+            set("pkcs11", "/usr/lib/softhsm/libsofthsm2.so");
+            set("token", "Tuk Firma");
+            set("chiave", "firma");
+        }
+        const std::string why = signing::prepareSigning(ctx, s.name, "1234");
+        if (!why.empty()) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            return f;
+        }
+    }
 
     Model model;
     RunResult run;
@@ -275,6 +302,59 @@ void compareArchival(const std::string& scratch, int letters, int runDocuments, 
                 timeMet ? "met" : "NOT met", sizeMet ? "met" : "NOT met");
 }
 
+// DIFFIDE letters signed against unsigned ones: composition time, bytes added per letter.
+void compareSigned(const std::string& scratch, int letters, int rounds) {
+    signingParts = scratch + "/pki";
+    fs::create_directories(signingParts);
+    const std::string make = "'" TUK_SIGNING_PKI_SCRIPT "' '" + signingParts + "' >/dev/null";
+    std::printf("\nsigned DIFFIDE letters (PAdES B-B, RSA-2048) against unsigned ones, best of %d rounds\n",
+                rounds);
+    if (std::system(make.c_str()) != 0) {
+        std::printf("the test keys could not be made (scripts/setup.sh installs openssl, softhsm2, opensc, "
+                    "libnss3-tools)\n");
+        return;
+    }
+    setenv("SOFTHSM2_CONF", (signingParts + "/softhsm2.conf").c_str(), 1);
+    std::printf("%-14s %7s %9s %9s %8s %8s %9s %10s %10s\n", "key", "docs", "wall s", "cpu s", "wall x",
+                "cpu x", "KB/file", "added KB", "ms/letter");
+    Scenario s{"DI", spoolgen::Layout::DI, SpoolKind::DI, letters, true};
+    const std::string spool = scratch + "/DI_signed.txt";
+    writeSpoolInChild(s, spool);
+    std::vector<uintmax_t> plainSizes;
+    const ComposeFigures plain = bestComposition(s, spool, scratch + "/out", rounds, plainSizes);
+    if (!plain.ok) {
+        std::printf("DI unsigned: composition failed\n");
+        return;
+    }
+    const double plainKb = kilobytesPerFile(plainSizes);
+    std::printf("%-14s %7d %9.3f %9.3f %8s %8s %9.1f %10s %10.2f\n", "unsigned", plain.letters, plain.wall,
+                plain.cpu, "", "", plainKb, "", 1000 * plain.wall / plain.letters);
+    bool timeMet = true, sizeMet = true;
+    for (int source : {1, 2}) {
+        s.signing = source;
+        std::vector<uintmax_t> sizes;
+        const ComposeFigures f = bestComposition(s, spool, scratch + "/out", rounds, sizes);
+        const char* name = source == 1 ? "PKCS#12" : "SoftHSM token";
+        if (!f.ok) {
+            std::printf("%-14s composition failed\n", name);
+            timeMet = sizeMet = false;
+            continue;
+        }
+        const double kb = kilobytesPerFile(sizes), wallRatio = f.wall / plain.wall,
+                     cpuRatio = f.cpu / plain.cpu;
+        if (source == 1) {
+            timeMet = std::min(wallRatio, cpuRatio) <= 1.5;
+            sizeMet = kb - plainKb <= 12;
+        }
+        std::printf("%-14s %7d %9.3f %9.3f %8.2f %8.2f %9.1f %10.1f %10.2f\n", name, f.letters, f.wall, f.cpu,
+                    wallRatio, cpuRatio, kb, kb - plainKb, 1000 * f.wall / f.letters);
+    }
+    std::error_code ec;
+    fs::remove(spool, ec);
+    std::printf("targets: signed (PKCS#12) within 1.5x the unsigned time: %s; at most 12 KB added: %s\n",
+                timeMet ? "met" : "NOT met", sizeMet ? "met" : "NOT met");
+}
+
 std::string fileText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream text;
@@ -418,6 +498,12 @@ int main(int argc, char** argv) {
     const fs::path base = argc > 4 ? fs::path(argv[4]) : fs::temp_directory_path();
     const std::string scratch = (base / ("bench_compose_" + std::to_string(getpid()))).string();
     freshFolder(scratch);
+    if (argc > 5 && std::string(argv[5]) == "signed") {
+        compareSigned(scratch, letters, rounds);
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+        return 0;
+    }
 
     const Scenario scenarios[] = {
         {"DI", spoolgen::Layout::DI, SpoolKind::DI, letters, true},
@@ -490,6 +576,7 @@ int main(int argc, char** argv) {
                 perDocumentMet ? "met" : "NOT met", memoryMet ? "met" : "NOT met");
     compareArchival(scratch, letters, runDocuments, rounds);
     compareThreads(scratch, letters, rounds);
+    compareSigned(scratch, letters, rounds);
     std::error_code ec;
     fs::remove_all(scratch, ec);
     return 0;

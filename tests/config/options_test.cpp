@@ -76,6 +76,17 @@ TEST_F(MainOptions, SectionAloneGivesEveryDefaultAndBothArchiveItemsOff) {
           "il preavviso di azione giudiziaria del $$DATA$$ relativo alla posizione cliente $$CODICE$$.\\n"
           "Per qualsiasi chiarimento l'Ufficio Crediti è a Vostra disposizione.\\n\\nDistinti saluti\\n\\n"
           "BRIX ITALIA S.R.L. - Ufficio Crediti"),
+        "Tuk_SpoolManager_BRIX.Firma.firmaDI=0",
+        "Tuk_SpoolManager_BRIX.Firma.firmaNE=0",
+        "Tuk_SpoolManager_BRIX.Firma.firmaPR=0",
+        "Tuk_SpoolManager_BRIX.Firma.firmaSA=0",
+        "Tuk_SpoolManager_BRIX.Firma.firmaPS=0",
+        "Tuk_SpoolManager_BRIX.Firma.certificato=",
+        "Tuk_SpoolManager_BRIX.Firma.pkcs11=",
+        "Tuk_SpoolManager_BRIX.Firma.token=",
+        "Tuk_SpoolManager_BRIX.Firma.chiave=",
+        "Tuk_SpoolManager_BRIX.Firma.tsaURL=",
+        "Tuk_SpoolManager_BRIX.Firma.aspetto=0",
     };
     EXPECT_EQ(ctx.options.describe(), expected);
     EXPECT_FALSE(ctx.fBAK);
