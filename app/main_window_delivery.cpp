@@ -248,7 +248,7 @@ void MainWindow::sendKind(const KindRow& kind) {
 void MainWindow::sendRegister(const KindRow& kind, const Register& reg, bool planned,
                               const ResendChoice& again, const AddressBook* book) {
 #ifndef TUK_HAVE_SMTP
-    (void)reg, (void)planned, (void)again, (void)book;
+    (void)kind, (void)reg, (void)planned, (void)again, (void)book;
     message(W("Questa versione del programma non invia lettere: manca il client di posta (libcurl)."),
             "invia", Icon::Exclamation, Buttons::Ok);
 #else

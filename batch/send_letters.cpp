@@ -35,6 +35,7 @@ void list(const Register& reg, Tally& tally) {
     tally.add(reg);
 }
 
+#ifdef TUK_HAVE_SMTP
 // --again: "failed", or customer codes and letter files separated by commas.
 ResendChoice resendChoice(const std::string& again) {
     ResendChoice choice;
@@ -49,6 +50,7 @@ ResendChoice resendChoice(const std::string& again) {
     }
     return choice;
 }
+#endif
 
 void send(Context& ctx, const Arguments& args, const std::string& registerFile, const std::string& kindCode,
           const std::string& password, Tally& tally) {

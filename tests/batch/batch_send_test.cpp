@@ -80,6 +80,14 @@ struct BatchSend : ::testing::Test {
         fs::remove_all(scratch);
     }
 
+    // The loopback submission server's options: the test password, its messages in the scratch folder.
+    test::MailServerOptions serverOptions() const {
+        test::MailServerOptions o;
+        o.folder = dir.path() / "server";
+        o.password = kPassword;
+        return o;
+    }
+
     void setServer(const std::string& url, const std::string& imapUrl = "") {
         const fs::path ini = home / "Tuk_SpoolManager_BRIX.ini";
         std::string text = test::readFile(ini);
@@ -124,9 +132,7 @@ struct BatchSend : ::testing::Test {
 #define ASSERT_RUNNING(server) ASSERT_TRUE((server).running()) << (server).error()
 
 TEST_F(BatchSend, AComposedRunGoesOutByPecEmailAndPaperAndAResumeSendsNothingTwice) {
-    test::MailServerOptions o;
-    o.folder = dir.path() / "server";
-    o.password = kPassword;
+    test::MailServerOptions o = serverOptions();
     test::MailServer server(o);
     ASSERT_RUNNING(server);
     setServer(server.url());
@@ -206,9 +212,7 @@ TEST_F(BatchSend, ADryRunListsTheLettersAndChangesNothing) {
 // after a refusal and --again failed sends the refused letter to its new address; --print joins the paper
 // letter into the print file.
 TEST_F(BatchSend, ARunIsSentByALaterProcessAndAgainToAMendedAddress) {
-    test::MailServerOptions o;
-    o.folder = dir.path() / "server";
-    o.password = kPassword;
+    test::MailServerOptions o = serverOptions();
     o.refuse = "secondo@example.it";
     test::MailServer server(o);
     ASSERT_RUNNING(server);
@@ -241,9 +245,7 @@ TEST_F(BatchSend, ARunIsSentByALaterProcessAndAgainToAMendedAddress) {
 // Two senders on one run folder at once: each recipient gets one message; the one that finds the register
 // taken says who holds it and sends nothing. SIGTERM ends a sending after the current letter.
 TEST_F(BatchSend, NeverTwiceWithTwoSendersAndATermSignalStopsAfterTheLetter) {
-    test::MailServerOptions o;
-    o.folder = dir.path() / "server";
-    o.password = kPassword;
+    test::MailServerOptions o = serverOptions();
     o.slowDataSeconds = 2;
     test::MailServer server(o);
     ASSERT_RUNNING(server);
@@ -281,9 +283,7 @@ TEST_F(BatchSend, NeverTwiceWithTwoSendersAndATermSignalStopsAfterTheLetter) {
 // What stops a sending: a password file others may read (before anything is composed), a wrong password
 // (nothing marked sent), a refused recipient (its letter "errore", the other sent).
 TEST_F(BatchSend, AFailedSendingEndsBadlyWithItsReason) {
-    test::MailServerOptions o;
-    o.folder = dir.path() / "server";
-    o.password = kPassword;
+    test::MailServerOptions o = serverOptions();
     o.refuse = "secondo@example.it";
     test::MailServer server(o);
     ASSERT_RUNNING(server);
@@ -316,9 +316,7 @@ TEST_F(BatchSend, AFailedSendingEndsBadlyWithItsReason) {
 // the submission server when TUK_IMAP_PASSWORD is not set), saved beside it; the exit says that a letter was
 // not delivered. A wrong mailbox password changes nothing.
 TEST_F(BatchSend, ReceiptsOfTheRunFolderAndAnExitThatSaysALetterWasNotDelivered) {
-    test::MailServerOptions o;
-    o.folder = dir.path() / "server";
-    o.password = kPassword;
+    test::MailServerOptions o = serverOptions();
     test::MailServer server(o);
     ASSERT_RUNNING(server);
     test::PecMailboxOptions m;

@@ -65,7 +65,7 @@ TEST_F(BatchProgram, PrintsEveryResolvedSettingOfTheShippedFiles) {
     ProcessResult r = runSettings();
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    ASSERT_EQ(r.out.size(), 1u + 27u + 14u + 11u + 15u + 111u + 84u + 83u);
+    ASSERT_EQ(r.out.size(), 1u + 27u + 15u + 11u + 15u + 111u + 84u + 83u);
 
     const std::string prog = home.string() + "/", desk = (dir.path() / "user" / "Desktop").string() + "/";
     EXPECT_EQ(r.out[0], "settings folder: " + prog); // the program folder can be written

@@ -55,6 +55,7 @@ TEST_F(MainOptions, SectionAloneGivesEveryDefaultAndBothArchiveItemsOff) {
         "Tuk_SpoolManager_BRIX.Invio.imapURL=",
         "Tuk_SpoolManager_BRIX.Invio.imapUTENTE=",
         "Tuk_SpoolManager_BRIX.Invio.certificati=",
+        "Tuk_SpoolManager_BRIX.Invio.certificatiPEC=",
         "Tuk_SpoolManager_BRIX.Invio.limiteMINUTO=6",
         "Tuk_SpoolManager_BRIX.Invio.oggettoDI=Diffida di pagamento - cliente $$CODICE$$",
         W("Tuk_SpoolManager_BRIX.Invio.testoDI=Spett.le $$NOME$$,\\n\\nin allegato Vi trasmettiamo in "

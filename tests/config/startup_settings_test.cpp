@@ -33,7 +33,7 @@ TEST_F(Startup, ReadsEverythingInOrderAnnouncingEachStep) {
     EXPECT_EQ(op.activity.size(), 7u);
     EXPECT_TRUE(op.messages.empty());
     EXPECT_TRUE(ctx.fBAK);
-    EXPECT_EQ(ctx.options.all().size(), 27u + 14u + 11u); // "Opzioni", "Invio", "Firma"
+    EXPECT_EQ(ctx.options.all().size(), 27u + 15u + 11u); // "Opzioni", "Invio", "Firma"
     EXPECT_EQ(ctx.paths.all().size(), 15u);
     EXPECT_EQ(ctx.diffide.all().size() + ctx.negoziazioni.all().size() + ctx.preavvisi.all().size(), 278u);
     EXPECT_EQ(ctx.iniFILE, path(kPreavvisiFile));

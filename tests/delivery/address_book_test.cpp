@@ -222,8 +222,12 @@ TEST(MailAddress, WhatGoesOnTheWire) {
     };
     const Case cases[] = {
         {"rossi@pec.it", "rossi@pec.it", true},
+#ifdef TUK_HAVE_IDN2
         {W("rossi@città.it"), "rossi@xn--citt-3na.it", true},
         {W("rossi@CITTÀ.IT"), "rossi@xn--citt-3na.it", true},
+#else
+        {W("rossi@città.it"), "", false}, // no IDNA in this build: never sent with its letters lost
+#endif
         {W("nicolò@pec.it"), "", false}, // SMTPUTF8 only
         {"rossi@pec", "", false},
     };

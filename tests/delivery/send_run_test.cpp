@@ -340,12 +340,14 @@ TEST_F(SendRunTest, ALetterThatCannotGoIsAnErrorWithoutAMessage) {
          "nome della lettera non valido: deve essere un file della cartella del registro"},
         {"a full name", "b@pec.example.it", [&](RegisterRow& r) { r.file = secret; },
          "nome della lettera non valido: deve essere un file della cartella del registro"},
+#ifndef _WIN32
         {"a link out of the folder", "c@pec.example.it",
          [&](RegisterRow& r) {
              std::filesystem::remove(fsPath(run.folder() + r.file));
              std::filesystem::create_symlink(fsPath(secret), fsPath(run.folder() + r.file));
          },
          W("la lettera non è un file ordinario")},
+#endif
         {"an address without a dot", "bianchi@example", nullptr, "indirizzo non valido: dominio senza punto"},
         {"two addresses", "a@example.it,b@example.it", nullptr,
          "indirizzo non valido: carattere non ammesso \"@\""},
@@ -374,6 +376,7 @@ TEST_F(SendRunTest, ALetterThatCannotGoIsAnErrorWithoutAMessage) {
     EXPECT_TRUE(op.messages.empty());
 }
 
+#ifdef TUK_HAVE_IDN2
 // An address of a domain beyond ASCII goes on the wire in its IDNA form; one whose local part is beyond
 // ASCII cannot go without SMTPUTF8 and is "errore", never sent with lost characters.
 TEST_F(SendRunTest, InternationalAddressesGoInTheirAsciiFormOrNotAtAll) {
@@ -389,6 +392,7 @@ TEST_F(SendRunTest, InternationalAddressesGoInTheirAsciiFormOrNotAtAll) {
     EXPECT_EQ(after.rows[local].state, DeliveryState::Error);
     EXPECT_TRUE(after.rows[local].detail.starts_with("indirizzo non valido: lettere accentate"));
 }
+#endif
 
 // The operator's stop ends the run before the next letter, and during a pause without sending the letter.
 TEST_F(SendRunTest, AStopEndsTheRunBetweenLetters) {
