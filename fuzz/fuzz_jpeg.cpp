@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.DrawImage(file, 5, 5, 0, 0, 1, "", false);
     w.DrawImage(file, 5, 50, 100, 0, 1, "", true);
     w.EndPage();
-    if (!w.EndDoc() || !sink.bytes().ends_with("%%EOF\n")) std::abort();
-    // A picture the reader accepts is placed; one it refuses is recorded.
+    const bool ended = w.EndDoc();
+    // A picture the reader accepts is placed; one it refuses is recorded, and the document fails.
     if ((status == pdf::JpegStatus::Ok) != (w.ErrNumber() == 0)) std::abort();
+    if (ended != (w.ErrNumber() == 0)) std::abort();
+    if (ended && !sink.bytes().ends_with("%%EOF\n")) std::abort();
     return 0;
 }
