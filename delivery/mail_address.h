@@ -8,7 +8,7 @@ namespace tuk {
 
 inline constexpr size_t kMaxMailAddress = 254;
 
-// A plain addr-spec "local@domain" (RFC 5321/5322) of at most kMaxMailAddress characters: the local part a
+// A plain address "local@domain" (RFC 5321/5322) of at most kMaxMailAddress characters: the local part a
 // dot-atom of letters, digits and !#$&'*+-/=^_`{|}~ (no "%", no "?", which stands for a character lost when
 // text was converted), or of letters beyond ASCII; the domain two or more labels of letters, digits and
 // inner hyphens, at most 63 characters each. Nothing with blanks, control characters, "<>", ",", ";", "()",

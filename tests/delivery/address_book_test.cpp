@@ -193,7 +193,7 @@ TEST(MailAddress, FormOnly) {
          false},
         {std::string(65, 'a') + "@pec.it", false},
         {"rossi@" + std::string(64, 'b') + ".it", false},
-        // Only a plain addr-spec: nothing a header or an SMTP command would read otherwise.
+        // Only a plain local@domain: nothing a header or an SMTP command would read otherwise.
         {"<rossi@pec.it>", false},
         {"rossi@pec.it>", false},
         {"rossi@pec.it,bianchi@pec.it", false},

@@ -323,7 +323,8 @@ TEST_F(SendRunTest, ALetterFoundInInvioIsReportedAndNotResent) {
 }
 
 // A letter without its file, whose register row names a file outside the run folder, or with an address
-// that is no plain addr-spec is marked "errore" with the reason, without a message; nothing else is mailed.
+// that is no plain local@domain is marked "errore" with the reason, without a message; nothing else is
+// mailed.
 TEST_F(SendRunTest, ALetterThatCannotGoIsAnErrorWithoutAMessage) {
     const std::string secret = user.write("pwfile", "segreto");
     const struct {
