@@ -135,13 +135,8 @@ std::vector<size_t> MainWindow::selectedRegisterRows() const {
 }
 
 std::optional<AddressBook> MainWindow::deliveryBook() {
-    AddressBookRead book = readAddressBook(addressBookFile(*ctx_));
-    for (const BookLine& line : book.notes)
-        ctx_->logWRITE("    pdfINVIO rubrica: " + line.text());
-    for (const BookLine& line : book.badLines)
-        ctx_->logWRITE("    pdfINVIO rubrica, riga scartata: " + line.text());
+    AddressBookRead book = readLoggedAddressBook(*ctx_);
     if (book.ok) return std::move(book.book);
-    ctx_->logWRITE("    pdfINVIO rubrica non usabile: " + book.error);
     message(book.error, "Rubrica", Icon::Error, Buttons::Ok);
     return std::nullopt;
 }

@@ -59,7 +59,7 @@ void send(Context& ctx, const Arguments& args, const std::string& registerFile, 
     AddressBookRead book;
     if (!args.again.empty()) {
         request.again = resendChoice(args.again);
-        book = readAddressBook(addressBookFile(ctx));
+        book = readLoggedAddressBook(ctx);
         if (!book.ok) {
             problem(book.error);
             tally.failed = tally.serverDown = true;

@@ -7,20 +7,24 @@
 
 namespace tuk {
 
+AddressBookRead readLoggedAddressBook(Context& ctx) {
+    AddressBookRead book = readAddressBook(addressBookFile(ctx));
+    for (const BookLine& line : book.notes)
+        ctx.logWRITE("    pdfINVIO rubrica: " + line.text());
+    for (const BookLine& line : book.badLines)
+        ctx.logWRITE("    pdfINVIO rubrica, riga scartata: " + line.text());
+    if (!book.ok) ctx.logWRITE("    pdfINVIO rubrica non usabile: " + book.error);
+    return book;
+}
+
 RunRegister registerRun(Context& ctx, const RunResult& run, std::string_view kindCode, bool withoutBook) {
     RunRegister out;
     if (!kindSendsLetters(kindCode) || run.letters.empty() || registerFileFor(run).empty()) return out;
-    const std::string bookFile = addressBookFile(ctx);
-    if (!withoutBook && !fileESISTE(bookFile)) return out;
-    const AddressBookRead book = readAddressBook(bookFile);
-    for (const BookLine& line : book.notes)
-        ctx.logWRITE("    pdfINVIO rubrica: " + line.text());
-    for (const BookLine& line : book.badLines) {
-        ctx.logWRITE("    pdfINVIO rubrica, riga scartata: " + line.text());
+    if (!withoutBook && !fileESISTE(addressBookFile(ctx))) return out;
+    const AddressBookRead book = readLoggedAddressBook(ctx);
+    for (const BookLine& line : book.badLines)
         out.problems.push_back(line.text());
-    }
     if (!book.ok) {
-        ctx.logWRITE("    pdfINVIO rubrica non usabile: " + book.error);
         out.problems.push_back(book.error);
         return out;
     }

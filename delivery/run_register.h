@@ -19,6 +19,10 @@ struct RunRegister {
     std::vector<std::string> problems; // why not written (Italian); the address book's bad lines
 };
 
+// The address book of the settings, its notes and skipped lines (and why it cannot be used) written to the
+// activity log.
+AddressBookRead readLoggedAddressBook(Context& ctx);
+
 // For a run of a kind whose letters are sent, when the address book exists (or `withoutBook`, when the
 // operator asked to send all the same: every letter then goes on paper): the register planned from the book
 // and written, "da inviare" or "carta" on each row. Nothing for another kind or a run without letters.
